@@ -1,0 +1,36 @@
+#ifndef ZELVO_MD5_H
+#define ZELVO_MD5_H
+
+#include <cstdint>
+#include <string>
+
+// One running MD5 computation (RFC 1321).
+class MD5 {
+public:
+    typedef unsigned int size_type;
+
+    MD5();
+    explicit MD5(const std::string& text);
+
+    void update(const unsigned char* input, size_type length);
+    void update(const char* input, size_type length);
+    MD5& finalize();
+    std::string toHex() const;
+
+private:
+    enum { blocksize = 64 };
+
+    void init();
+    void transform(const uint8_t block[blocksize]);
+
+    bool finalized;
+    uint8_t buffer[blocksize];
+    uint32_t count[2];
+    uint32_t state[4];
+    uint8_t digest[16];
+};
+
+// 32 lowercase hexadecimal characters of the MD5 of every byte of text.
+std::string md5(const std::string& text);
+
+#endif
