@@ -10,11 +10,14 @@ public:
     typedef unsigned int size_type;
 
     MD5();
+    // Digests every byte of text, NUL bytes included, and finalises.
     explicit MD5(const std::string& text);
 
     void update(const unsigned char* input, size_type length);
     void update(const char* input, size_type length);
+    // Pads and stores the digest; once finalised, further calls keep the digest unchanged.
     MD5& finalize();
+    // 32 lowercase hexadecimal characters of the digest, or "" before finalize has run.
     std::string toHex() const;
 
 private:
