@@ -1,0 +1,81 @@
+#ifndef CC_SCHEDULER_H
+#define CC_SCHEDULER_H
+
+#include <climits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "cocoa/CCObject.h"
+
+namespace cocos2d {
+
+static const unsigned int kCCRepeatForever = UINT_MAX - 1;
+// Runs before every other update entry: the action manager uses it.
+static const int kCCPrioritySystem = INT_MIN;
+
+// Calls timers (target, selector, interval) and per-frame update entries once per tick, on the main
+// thread. The scheduler holds a reference to every scheduled target while it has entries, and keeps a
+// target alive during its own callback. Scheduling, unscheduling and destroying targets from inside any
+// callback is allowed; entries added during a tick first run on the next tick.
+class CCScheduler : public CCObject {
+public:
+    CCScheduler();
+    ~CCScheduler() override;
+
+    // One tick. dt is the frame's delta time in seconds.
+    void update(float dt) override;
+
+    // The first call comes after `delay` seconds, then one every `interval` seconds (0: every tick);
+    // `repeat` further calls after the first (kCCRepeatForever: no end). Scheduling a (target, selector)
+    // that is already scheduled only updates its interval, repeat and delay.
+    void scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, unsigned int repeat,
+                          float delay, bool paused);
+    void scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, bool paused);
+    // target->update(dt) on every tick from the next one, lower priorities first.
+    void scheduleUpdateForTarget(CCObject* target, int priority, bool paused);
+
+    void unscheduleSelector(SEL_SCHEDULE selector, CCObject* target);
+    void unscheduleUpdateForTarget(const CCObject* target);
+    void unscheduleAllForTarget(CCObject* target);
+
+    // A paused target keeps its entries but none of them runs.
+    void pauseTarget(CCObject* target);
+    void resumeTarget(CCObject* target);
+    bool isTargetPaused(CCObject* target);
+
+    bool isScheduled(SEL_SCHEDULE selector, CCObject* target) const;
+    bool hasUpdate(const CCObject* target) const;
+
+private:
+    struct Entry {
+        CCObject* target;
+        SEL_SCHEDULE selector;  // null for an update entry
+        int priority;
+        float interval;
+        unsigned int repeat;
+        float delay;
+        float elapsed;
+        unsigned int timesExecuted;
+        bool useDelay;
+        bool removed;
+    };
+    struct TargetState {
+        bool paused;
+        unsigned int entries;
+    };
+    typedef std::shared_ptr<Entry> EntryPtr;
+
+    Entry* findTimer(SEL_SCHEDULE selector, const CCObject* target) const;
+    void addEntry(const EntryPtr& entry, bool paused);
+    void removeEntry(Entry* entry);
+    bool runTimer(Entry& entry, float dt);
+
+    std::vector<EntryPtr> m_updates;  // sorted by priority, stable
+    std::vector<EntryPtr> m_timers;
+    std::unordered_map<const CCObject*, TargetState> m_targets;
+};
+
+}  // namespace cocos2d
+
+#endif

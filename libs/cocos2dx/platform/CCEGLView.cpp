@@ -1,0 +1,10 @@
+#include "platform/CCEGLView.h"
+
+namespace cocos2d {
+
+CCEGLView* CCEGLView::sharedOpenGLView() {
+    static CCEGLView* view = new CCEGLView();
+    return view;
+}
+
+}  // namespace cocos2d

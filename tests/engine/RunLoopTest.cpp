@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/CCRunLoop.h"
+
+using namespace cocos2d;
+
+namespace {
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (int id : timers) loop->removeTimer(id);
+        loop->setClockMode(CCRunLoop::kClockReal);
+    }
+    int addTimer(double interval, std::function<void()> fn) {
+        timers.push_back(loop->addTimer(interval, std::move(fn)));
+        return timers.back();
+    }
+    CCRunLoop* loop = CCRunLoop::sharedRunLoop();
+    std::vector<int> timers;
+};
+
+TEST_F(RunLoopTest, TasksFromManyThreadsRunOnTheLoopThreadInPostingOrderPerThread) {
+    const int kThreads = 4, kTasks = 200;
+    std::vector<std::vector<int>> seen(kThreads);
+    std::atomic<int> done{0};
+    const std::thread::id loopThread = std::this_thread::get_id();
+    bool allOnLoopThread = true;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kTasks; ++i) {
+                loop->post([&, t, i] {
+                    allOnLoopThread = allOnLoopThread && std::this_thread::get_id() == loopThread;
+                    seen[t].push_back(i);
+                    ++done;
+                });
+            }
+        });
+    }
+    EXPECT_TRUE(loop->runUntil([&] { return done == kThreads * kTasks; }, 10));
+    for (auto& w : workers) w.join();
+    EXPECT_TRUE(allOnLoopThread);
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(seen[t].size(), static_cast<size_t>(kTasks));
+        for (int i = 0; i < kTasks; ++i) EXPECT_EQ(seen[t][i], i);
+    }
+}
+
+TEST_F(RunLoopTest, StopFromAnotherThreadEndsRun) {
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        loop->stop();
+    });
+    loop->run();
+    stopper.join();
+}
+
+TEST_F(RunLoopTest, FastClockFiresTimersAtExactIntervalsWithoutSleeping) {
+    loop->setClockMode(CCRunLoop::kClockFast);
+    std::vector<double> times;
+    const double start = loop->now();
+    addTimer(1.0 / 60, [&] { times.push_back(loop->now()); });
+    int slow = 0;
+    addTimer(1.0, [&] { ++slow; });
+    // Almost ten virtual seconds of frames take no real time to speak of.
+    EXPECT_TRUE(loop->runUntil([&] { return times.size() == 590; }, 5));
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i] - start, (i + 1) / 60.0, 1e-9);
+    EXPECT_EQ(slow, 9);
+}
+
+TEST_F(RunLoopTest, TaskPostedByATimerRunsBetweenTimerCallsNotInsideOne) {
+    loop->setClockMode(CCRunLoop::kClockFast);
+    std::vector<std::string> log;
+    int id = addTimer(0.1, [&] {
+        log.push_back("timer");
+        loop->post([&] { log.push_back("task"); });
+        log.push_back("timer end");
+    });
+    loop->runUntil([&] { return log.size() >= 6; }, 5);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "timer end", "task", "timer", "timer end", "task"}));
+    loop->removeTimer(id);
+}
+
+TEST_F(RunLoopTest, TimerMayRemoveItselfFromItsCallback) {
+    loop->setClockMode(CCRunLoop::kClockFast);
+    int calls = 0;
+    int id = 0;
+    id = addTimer(0.5, [&] {
+        ++calls;
+        loop->removeTimer(id);
+    });
+    int frames = 0;
+    addTimer(0.1, [&] { ++frames; });
+    loop->runUntil([&] { return frames == 20; }, 5);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(RunLoopTest, RealClockPacesTimers) {
+    int calls = 0;
+    addTimer(0.01, [&] { ++calls; });
+    const double start = loop->now();
+    loop->runUntil([&] { return calls == 5; }, 5);
+    EXPECT_EQ(calls, 5);
+    EXPECT_GE(loop->now() - start, 0.05 - 1e-3);
+}
+
+}  // namespace
