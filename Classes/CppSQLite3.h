@@ -31,7 +31,8 @@ class CppSQLite3Query {
 public:
     CppSQLite3Query();
     CppSQLite3Query(sqlite3* db, sqlite3_stmt* vm, bool eof, bool ownVM = true);
-    // Moving hands the statement over: only the target finalises it.
+    // Moving hands the statement over: only the target finalises it. Assignment first finalises the
+    // statement the target held.
     CppSQLite3Query(CppSQLite3Query&& other) noexcept;
     CppSQLite3Query& operator=(CppSQLite3Query&& other);
     virtual ~CppSQLite3Query();
@@ -41,6 +42,7 @@ public:
     const char* fieldValue(int col);
     int fieldDataType(int col);
     bool eof();
+    // Does nothing once the rows are exhausted; a failed step finalises the query.
     void nextRow();
     void finalize();
 
@@ -61,6 +63,7 @@ public:
     CppSQLite3DB();
     virtual ~CppSQLite3DB();
 
+    // Opening again closes the earlier connection first.
     void open(const char* file);
     sqlite3_stmt* compile(const char* sql);
     int execDML(const char* sql);
