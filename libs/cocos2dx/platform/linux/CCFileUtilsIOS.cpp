@@ -1,0 +1,74 @@
+#include "platform/linux/CCFileUtilsIOS.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/CCCommon.h"
+
+namespace cocos2d {
+
+namespace {
+
+std::string withTrailingSlash(std::string path) {
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+// Ends with "/"; a relative folder is taken from the current working directory.
+std::string absoluteFolder(const std::string& path) {
+    if (!path.empty() && path[0] == '/') {
+        return withTrailingSlash(path);
+    }
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return withTrailingSlash(withTrailingSlash(ec ? "/" : cwd.string()) + path);
+}
+
+std::string defaultDocumentsPath() {
+    const char* home = getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/Documents";
+}
+
+bool existsOnDisk(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+CCFileUtils* CCFileUtils::sharedFileUtils() {
+    static CCFileUtils* const instance = new CCFileUtilsIOS();
+    return instance;
+}
+
+CCFileUtilsIOS::CCFileUtilsIOS() {
+    setBundleRoot(std::string());
+    setDocumentsPath(defaultDocumentsPath());
+}
+
+void CCFileUtilsIOS::setBundleRoot(const std::string& path) {
+    m_strDefaultResRootPath = absoluteFolder(path);
+}
+
+void CCFileUtilsIOS::setDocumentsPath(const std::string& path) {
+    m_strWritablePath = absoluteFolder(path);
+    std::error_code ec;
+    std::filesystem::create_directories(m_strWritablePath, ec);
+    if (ec) {
+        CCLog("CCFileUtils: cannot create %s: %s", m_strWritablePath.c_str(), ec.message().c_str());
+    }
+}
+
+bool CCFileUtilsIOS::isFileExist(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    return existsOnDisk(path[0] == '/' ? path : m_strDefaultResRootPath + path);
+}
+
+}  // namespace cocos2d
