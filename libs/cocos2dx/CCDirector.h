@@ -51,6 +51,8 @@ public:
     void popToSceneStackLevel(int level);
     // Ends the process: sets the purge flag, then exit(0).
     void end();
+    // Stops the animation and lets every scene go; the main loop does it when the purge flag is set.
+    void purgeDirector();
 
     CCScene* getRunningScene() { return m_pRunningScene; }
     CCScene* getNextScene() { return m_pNextScene; }
