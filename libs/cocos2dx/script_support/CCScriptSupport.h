@@ -11,13 +11,31 @@ enum ccScriptType {
     kScriptTypeJavascript,
 };
 
-// What the engine asks of an installed script engine.
+// What the engine asks of an installed script engine. The operations keep their slot order; the node,
+// menu, notification, action, schedule, layer and accelerometer events join after
+// executeGlobalFunction as their engine types arrive.
 class CCScriptEngineProtocol {
 public:
     virtual ~CCScriptEngineProtocol() {}
     virtual ccScriptType getScriptType() { return kScriptTypeNone; }
     // An object with a script proxy is being destroyed: the proxy must go.
     virtual void removeScriptObjectByCCObject(CCObject* object) = 0;
+    // Handlers are numbered references into a script engine's own table; engines without one ignore them.
+    virtual void removeScriptHandler(int handler) { (void)handler; }
+    virtual int reallocateScriptHandler(int handler) {
+        (void)handler;
+        return -1;
+    }
+    // Restarts the script engine on a later frame; an engine that cannot restart ignores it.
+    virtual void reload() {}
+    // 0 when the code ran, anything else when it failed to compile or threw.
+    virtual int executeString(const char* codes) = 0;
+    // 0 when the file was found and ran, anything else otherwise.
+    virtual int executeScriptFile(const char* filename) = 0;
+    // The integer the script function returned; 0 when it failed or returned something else.
+    virtual int executeGlobalFunction(const char* functionName) = 0;
+    // True when the script engine took over the failed assertion.
+    virtual bool handleAssert(const char* message) = 0;
 };
 
 // Holds the installed script engine; owns it.

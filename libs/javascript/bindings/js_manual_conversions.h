@@ -1,0 +1,49 @@
+#ifndef JS_MANUAL_CONVERSIONS_H
+#define JS_MANUAL_CONVERSIONS_H
+
+// Value converters between script values and native ones. A failing script-to-native converter logs its
+// two error lines, reports its message unless an exception is already pending, leaves the target as it
+// was and returns false. Converters run one after another within a call even after a failure; the first
+// reported exception is the one the script sees.
+
+#include <cstdint>
+#include <string>
+
+#include <jsapi.h>
+
+#include "cocoa/CCGeometry.h"
+
+// The value as the script language turns it into a string ("true", "null", "undefined", numbers), up to
+// its first NUL, as UTF-8 in an autoreleased CCString: valid until the autorelease pool is drained.
+bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out);
+
+// Number conversion ("2" gives 2), cut toward zero and wrapped to 32 bits (2^32 + 5 gives 5, infinities
+// give 0); NaN fails.
+bool jsval_to_int32(JSContext* cx, JS::HandleValue v, int32_t* out);
+bool jsval_to_int(JSContext* cx, JS::HandleValue v, int* out);
+
+// An object whose "width" and "height" convert to numbers other than NaN.
+bool jsval_to_ccsize(JSContext* cx, JS::HandleValue v, cocos2d::CCSize* out);
+
+inline JS::Value int_to_jsval(JSContext* cx, int number) {
+    (void)cx;
+    return JS::Int32Value(number);
+}
+
+// One character per byte (codes 0 to 255, no UTF-8 decoding) up to the first NUL; null gives "".
+JS::Value charptr_to_jsval(JSContext* cx, const char* text);
+
+// The text up to its first NUL, decoded as UTF-8; a text with no characters gives null.
+JS::Value std_string_to_jsval(JSContext* cx, const std::string& text);
+
+// UTF-8 to UTF-16 with a terminating 0 unit, freed with delete[]. `length` counts bytes (-1: up to the
+// first NUL); an invalid or cut-off sequence becomes U+FFFD. `outLength` gets the units before the 0.
+// Null for null input.
+unsigned short* cc_utf8_to_utf16(const char* text, int length = -1, int* outLength = nullptr);
+
+// UTF-16 to UTF-8 with a terminating NUL, freed with delete[]. Reads at most `length` units (-1: no
+// limit) and stops at the first 0 unit. An unpaired surrogate gives null. `read` gets the units consumed
+// (up to the bad unit on failure), `written` the bytes before the NUL (0 on failure).
+char* cc_utf16_to_utf8(const unsigned short* text, long length, long* read, long* written);
+
+#endif
