@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/CCCommon.h"
+#include "platform/CCImage.h"
 
 namespace cocos2d {
 
@@ -39,6 +40,11 @@ bool existsOnDisk(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// An absolute path is asked of the file system, any other of the bundle alone.
+bool existsInBundleOrOnDisk(const std::string& bundleRoot, const std::string& path) {
+    return existsOnDisk(path[0] == '/' ? path : bundleRoot + path);
+}
+
 }  // namespace
 
 CCFileUtils* CCFileUtils::sharedFileUtils() {
@@ -68,7 +74,12 @@ bool CCFileUtilsIOS::isFileExist(const std::string& path) {
     if (path.empty()) {
         return false;
     }
-    return existsOnDisk(path[0] == '/' ? path : m_strDefaultResRootPath + path);
+    if (existsInBundleOrOnDisk(m_strDefaultResRootPath, path)) {
+        return true;
+    }
+    // An image shipped only scrambled still counts as present under its plain name.
+    return CCImage::canBeScrambled(path) &&
+           existsInBundleOrOnDisk(m_strDefaultResRootPath, CCImage::scrambledFileName(path));
 }
 
 }  // namespace cocos2d
