@@ -10,6 +10,7 @@
 #include "platform/CCApplication.h"
 #include "platform/CCEGLView.h"
 #include "platform/CCRunLoop.h"
+#include "textures/CCTextureCache.h"
 
 namespace cocos2d {
 
@@ -60,7 +61,7 @@ void CCDirector::resume() {
     m_bPaused = false;
 }
 
-void CCDirector::purgeCachedData() {}
+void CCDirector::purgeCachedData() { CCTextureCache::sharedTextureCache()->removeUnusedTextures(); }
 
 void CCDirector::runWithScene(CCScene* scene) {
     if (scene == nullptr || m_pRunningScene != nullptr) return;

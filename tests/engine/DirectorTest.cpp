@@ -9,7 +9,10 @@
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCApplication.h"
 #include "platform/CCEGLView.h"
+#include "platform/CCImage.h"
 #include "platform/CCRunLoop.h"
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureCache.h"
 
 using namespace cocos2d;
 
@@ -203,6 +206,22 @@ TEST_F(DirectorTest, PushAndPopKeepTheSceneBelow) {
     director->popScene();
     frame();
     EXPECT_EQ(gLog, (std::vector<std::string>{"b exit", "b destroyed", "a enter"}));
+}
+
+TEST_F(DirectorTest, PurgeCachedDataDropsOnlyTexturesNothingElseHolds) {
+    unsigned char pixels[4] = {1, 2, 3, 4};
+    CCImage* image = new CCImage();
+    ASSERT_TRUE(image->initWithImageData(pixels, sizeof pixels, CCImage::kFmtRawData, 1, 1));
+    CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+    cache->addUIImage(image, "/nonexistent/unused");
+    CCTexture2D* held = cache->addUIImage(image, "/nonexistent/held");
+    held->retain();
+    image->release();
+    director->purgeCachedData();
+    EXPECT_EQ(cache->textureForKey("/nonexistent/unused"), nullptr);
+    EXPECT_EQ(cache->textureForKey("/nonexistent/held"), held);
+    held->release();
+    cache->removeAllTextures();
 }
 
 using DirectorDeathTest = DirectorTest;
