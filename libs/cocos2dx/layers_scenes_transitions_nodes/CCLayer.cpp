@@ -1,0 +1,22 @@
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+
+#include "CCDirector.h"
+
+namespace cocos2d {
+
+CCLayer::CCLayer() {
+    setAnchorPoint(CCPoint(0.5f, 0.5f));
+}
+
+CCLayer* CCLayer::create() {
+    return autoreleaseInitialised(new CCLayer());
+}
+
+bool CCLayer::init() {
+    if (!CCNode::init())
+        return false;
+    setContentSize(CCDirector::sharedDirector()->getWinSize());
+    return true;
+}
+
+}  // namespace cocos2d
