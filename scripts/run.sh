@@ -8,5 +8,8 @@ dir=build/release
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 
-echo "The shell itself is not built yet; running the gzip helper benchmark instead."
-"$dir/bench/gzip_bench" --benchmark_min_time=0.05 "$@"
+echo "The shell itself is not built yet; running the benchmarks instead."
+for bench in gzip_bench texture_bench; do
+  "$dir/bench/$bench" --benchmark_min_time=0.05
+done
+"$dir/bench/main_loop_bench" 3
