@@ -11,6 +11,7 @@
 #include "platform/CCEGLView.h"
 #include "platform/CCRunLoop.h"
 #include "textures/CCTextureCache.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
 
 namespace cocos2d {
 
@@ -30,6 +31,7 @@ CCDirector::CCDirector() {
     m_pActionManager = new CCActionManager();
     m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kCCPrioritySystem, false);
     m_pKeypadDispatcher = new CCKeypadDispatcher();
+    m_pTouchDispatcher = new CCTouchDispatcher();
 }
 
 CCDirector::~CCDirector() {}

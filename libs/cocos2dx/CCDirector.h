@@ -13,6 +13,7 @@ class CCEGLView;
 class CCKeypadDispatcher;
 class CCScene;
 class CCScheduler;
+class CCTouchDispatcher;
 
 // Owns the scene stack and runs one frame per call of mainLoop: delta time, scheduler tick (unless
 // paused), pending scene switch, draw, swap, autorelease-pool drain. Main thread only.
@@ -61,6 +62,7 @@ public:
     CCScheduler* getScheduler() { return m_pScheduler; }
     CCActionManager* getActionManager() { return m_pActionManager; }
     CCKeypadDispatcher* getKeypadDispatcher() { return m_pKeypadDispatcher; }
+    CCTouchDispatcher* getTouchDispatcher() { return m_pTouchDispatcher; }
 
     // One frame.
     void mainLoop();
@@ -80,6 +82,7 @@ private:
     CCScheduler* m_pScheduler = nullptr;
     CCActionManager* m_pActionManager = nullptr;
     CCKeypadDispatcher* m_pKeypadDispatcher = nullptr;
+    CCTouchDispatcher* m_pTouchDispatcher = nullptr;
 
     std::vector<CCScene*> m_scenesStack;  // each entry holds a reference
     CCScene* m_pRunningScene = nullptr;   // holds a reference

@@ -1,6 +1,8 @@
 #include "base_nodes/CCNode.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
@@ -144,6 +146,43 @@ void CCNode::setPosition(const CCPoint& position) {
 void CCNode::setScale(float scale) {
     m_fScaleX = scale;
     m_fScaleY = scale;
+}
+
+CCPoint CCNode::getAnchorPointInPoints() const {
+    return CCPoint(m_obAnchorPoint.x * m_obContentSize.width, m_obAnchorPoint.y * m_obContentSize.height);
+}
+
+CCPoint CCNode::anchorInParent() const {
+    return m_bIgnoreAnchorPointForPosition ? m_obPosition + getAnchorPointInPoints() : m_obPosition;
+}
+
+CCPoint CCNode::toParentSpace(const CCPoint& point) const {
+    const CCPoint anchor = getAnchorPointInPoints();
+    const CCPoint origin = anchorInParent();
+    return CCPoint(origin.x + (point.x - anchor.x) * m_fScaleX, origin.y + (point.y - anchor.y) * m_fScaleY);
+}
+
+CCPoint CCNode::fromParentSpace(const CCPoint& point) const {
+    const CCPoint anchor = getAnchorPointInPoints();
+    const CCPoint origin = anchorInParent();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    return CCPoint(m_fScaleX != 0 ? anchor.x + (point.x - origin.x) / m_fScaleX : nan,
+                   m_fScaleY != 0 ? anchor.y + (point.y - origin.y) / m_fScaleY : nan);
+}
+
+CCRect CCNode::boundingBox() const {
+    const CCPoint a = toParentSpace(CCPointZero);
+    const CCPoint b = toParentSpace(CCPoint(m_obContentSize.width, m_obContentSize.height));
+    return CCRect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+CCPoint CCNode::convertToNodeSpace(const CCPoint& worldPoint) const {
+    return fromParentSpace(m_pParent != nullptr ? m_pParent->convertToNodeSpace(worldPoint) : worldPoint);
+}
+
+CCPoint CCNode::convertToWorldSpace(const CCPoint& nodePoint) const {
+    const CCPoint inParent = toParentSpace(nodePoint);
+    return m_pParent != nullptr ? m_pParent->convertToWorldSpace(inParent) : inParent;
 }
 
 std::vector<CCNode*> CCNode::retainedChildren() const {

@@ -65,6 +65,21 @@ public:
     float getScaleX() const { return m_fScaleX; }
     float getScaleY() const { return m_fScaleY; }
 
+    // Placed by the lower-left corner whatever the anchor point, which then only centres the scaling: what
+    // full-window nodes (layers, scenes, menus) want.
+    void ignoreAnchorPointForPosition(bool ignore) { m_bIgnoreAnchorPointForPosition = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return m_bIgnoreAnchorPointForPosition; }
+    // The anchor point in the node's own points: anchor point times content size.
+    CCPoint getAnchorPointInPoints() const;
+
+    // The node's rectangle in its parent's space.
+    CCRect boundingBox() const;
+    // Between the node's own space and the world, the space of the root of its tree, through the
+    // position, anchor point and scale of the node and of each ancestor. A point cannot be taken into a
+    // node scaled to 0 on an axis, or under one: that coordinate comes out not-a-number.
+    CCPoint convertToNodeSpace(const CCPoint& worldPoint) const;
+    CCPoint convertToWorldSpace(const CCPoint& nodePoint) const;
+
     virtual void setVisible(bool visible) { m_bVisible = visible; }
     bool isVisible() const { return m_bVisible; }
     void setTag(int tag) { m_nTag = tag; }
@@ -120,6 +135,10 @@ protected:
     }
 
 private:
+    // Where the anchor point lies in the parent's space.
+    CCPoint anchorInParent() const;
+    CCPoint toParentSpace(const CCPoint& point) const;
+    CCPoint fromParentSpace(const CCPoint& point) const;
     void insertChild(CCNode* child, int zOrder);
     void detachChild(CCNode* child, bool cleanup);
     // The children, each retained, so that callbacks may change the list while it is walked.
@@ -130,6 +149,7 @@ private:
     CCSize m_obContentSize;
     float m_fScaleX = 1.0f;
     float m_fScaleY = 1.0f;
+    bool m_bIgnoreAnchorPointForPosition = false;
     bool m_bVisible = true;
     int m_nTag = kCCNodeTagInvalid;
     int m_nZOrder = 0;

@@ -6,6 +6,10 @@
 
 namespace cocos2d {
 
+namespace {
+CCMessageBoxHook s_messageBoxHook = nullptr;
+}  // namespace
+
 void CCLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -26,6 +30,22 @@ void CCLog(const char* format, ...) {
     // One stdio call per line keeps lines from different threads whole.
     fwrite(line.data(), 1, line.size(), stdout);
     fflush(stdout);
+}
+
+void CCSetMessageBoxHook(CCMessageBoxHook hook) {
+    s_messageBoxHook = hook;
+}
+
+void CCMessageBox(const char* message, const char* title) {
+    message = message != nullptr ? message : "";
+    title = title != nullptr ? title : "";
+    if (s_messageBoxHook != nullptr) {
+        s_messageBoxHook(message, title);
+        return;
+    }
+    const std::string line = std::string("CCMessageBox: ") + title + ": " + message + "\n";
+    fwrite(line.data(), 1, line.size(), stderr);
+    fflush(stderr);
 }
 
 }  // namespace cocos2d
