@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AnalyticsClient.h"
+#include "NSSearchPath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() /
+            ("zelvo-analytics-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        NSSetDocumentDirectory(folder.string());
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::vector<nlohmann::json> lines() {
+        std::vector<nlohmann::json> parsed;
+        std::ifstream in(folder / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);)
+            parsed.push_back(nlohmann::json::parse(line));
+        return parsed;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(AnalyticsTest, EachCallAppendsOneJsonLineWithItsOperationArgumentsAndTime) {
+    AnalyticsClient::startSession("K7DQ2WZ9M4XA1TB6RN3V");
+    AnalyticsClient::logEvent("[ios KY]");
+    AnalyticsClient::beginTimedEvent("battle");
+    AnalyticsClient::endTimedEvent("battle");
+    AnalyticsClient::logError("E42", "line \"one\"\nline two");
+    AnalyticsClient::logEvent("bad \xff byte");
+
+    const std::vector<nlohmann::json> expected = {
+        {{"op", "startSession"}, {"key", "K7DQ2WZ9M4XA1TB6RN3V"}},
+        {{"op", "logEvent"}, {"event", "[ios KY]"}},
+        {{"op", "beginTimedEvent"}, {"event", "battle"}},
+        {{"op", "endTimedEvent"}, {"event", "battle"}},
+        {{"op", "logError"}, {"errorId", "E42"}, {"message", "line \"one\"\nline two"}},
+        {{"op", "logEvent"}, {"event", "bad \xef\xbf\xbd byte"}},
+    };
+    std::vector<nlohmann::json> got = lines();
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_TRUE(got[i].contains("time"));
+        EXPECT_TRUE(got[i]["time"].is_number_integer());
+        EXPECT_GT(got[i]["time"].get<long long>(), 1600000000000LL);  // milliseconds since the epoch
+        got[i].erase("time");
+        EXPECT_EQ(got[i], expected[i]);
+    }
+}
+
+TEST_F(AnalyticsTest, AFailingFileIsLoggedOnceAndLaterWritesStillWork) {
+    fs::remove_all(folder);
+    testing::internal::CaptureStderr();
+    AnalyticsClient::logEvent("a");
+    AnalyticsClient::logEvent("b");
+    AnalyticsClient::startSession("k");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "analytics: cannot write " + (folder / "analytics.jsonl").string() +
+                       ": No such file or directory\n");
+
+    fs::create_directories(folder);
+    AnalyticsClient::logEvent("c");
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0]["event"], "c");
+
+    // A new failure after a success is reported again.
+    fs::remove_all(folder);
+    testing::internal::CaptureStderr();
+    AnalyticsClient::logEvent("d");
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(AnalyticsTest, LinesFromManyThreadsStayWhole) {
+    const int kThreads = 4, kEvents = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEvents; ++i)
+                AnalyticsClient::logEvent(std::string(200, 'a' + t));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(lines().size(), static_cast<size_t>(kThreads * kEvents));  // each line parsed whole
+}
+
+}  // namespace
