@@ -9,6 +9,7 @@
 #include "ImageFixtures.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
@@ -236,8 +237,10 @@ protected:
         write(bundle() + "res/ui/btn_on.png", encodePng(100, 40, pattern(100, 40)));
         write(bundle() + "res/ui/caption.png", encodePng(30, 10, pattern(30, 10)));
 
+        // As the update screen: a layer at (0, 0) in a scene, both covering the window.
         scene = CCScene::create();
-        scene->ignoreAnchorPointForPosition(true);  // a scene covers the window from its lower-left corner
+        CCLayer* layer = CCLayer::create();
+        scene->addChild(layer);
         dialog = CCNode::create();
         dialog->setPosition(480, 320);
         dialog->setScale(0.8f);
@@ -248,7 +251,7 @@ protected:
         menu = CCMenu::create(button, NULL);
         menu->setPosition(0, 0);
         dialog->addChild(menu);
-        scene->addChild(dialog);
+        layer->addChild(dialog);
     }
     void TearDown() override {
         director->purgeDirector();

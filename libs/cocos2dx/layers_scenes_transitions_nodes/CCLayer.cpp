@@ -6,6 +6,8 @@ namespace cocos2d {
 
 CCLayer::CCLayer() {
     setAnchorPoint(CCPoint(0.5f, 0.5f));
+    // Placed by the lower-left corner: at (0, 0) it covers the window.
+    ignoreAnchorPointForPosition(true);
 }
 
 CCLayer* CCLayer::create() {
