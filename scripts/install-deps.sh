@@ -16,6 +16,7 @@ packages=(
   libcpp-httplib-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  unzip curl  # the tools assets_bench measures against
 )
 
 missing=()

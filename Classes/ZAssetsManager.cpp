@@ -1,0 +1,198 @@
+#include "ZAssetsManager.h"
+
+#include <curl/curl.h>
+
+#include <climits>
+#include <set>
+
+#include "ZNativeUtils.h"
+#include "platform/CCFileUtils.h"
+
+using cocos2d::CCFileUtils;
+
+namespace {
+
+// The product's resource host. Hosts that are not the product's own set theirs at launch.
+const char* const kDefaultResourceHost = "resources.zelvo.invalid";
+
+std::string& resourceHost() {
+    static std::string host = kDefaultResourceHost;
+    return host;
+}
+
+size_t throwAway(void*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+// Sizes are never negative; a sum beyond the 32-bit range stays at its top.
+int addSizes(int a, int b) {
+    return b > INT_MAX - a ? INT_MAX : a + b;
+}
+
+}  // namespace
+
+std::string ZAssetsManager::resourceServerAddress() {
+    return "http://" + resourceHost() + "/kpt/";
+}
+
+void ZAssetsManager::setResourceHost(const std::string& host) {
+    resourceHost() = host.empty() ? kDefaultResourceHost : host;
+}
+
+const std::string& ZAssetsManager::getResourceHost() {
+    return resourceHost();
+}
+
+ZAssetsManager::ZAssetsManager(const char* server, const char* storagePath)
+    : AssetsManager(nullptr, nullptr, storagePath), _server(server != nullptr ? server : "") {
+    if (!_server.empty() && _server.back() != '/')
+        _server += '/';
+}
+
+ZAssetsManager::~ZAssetsManager() {
+    if (_worker.joinable())
+        _worker.join();
+}
+
+bool ZAssetsManager::checkUpdate() {
+    unsigned long size = 0;
+    unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData("version.zelvo", "r", &size);
+    std::string localVersion;
+    if (data != nullptr)
+        localVersion.assign(reinterpret_cast<const char*>(data), size);
+    delete[] data;
+    ZNativeUtils::rtrim(localVersion);
+
+    bool found = false;
+    if (!localVersion.empty()) {
+        _packageList.clear();
+        // A server whose answers go round in a circle would otherwise hold the start-up for good.
+        std::set<std::string> seen{localVersion};
+        std::string current = localVersion;
+        for (;;) {
+            const std::string next = checkThisVersion(current);
+            if (next == current)
+                break;
+            if (next.empty() || !seen.insert(next).second) {
+                _packageList.clear();
+                current = localVersion;
+                break;
+            }
+            current = next;
+            _packageList.push_back(getPackageInfoOfThisVersion(current));
+        }
+        found = current != localVersion;
+    }
+    const int total = localVersion.empty() ? 0 : totalPackageBytes();
+    postMessage(kMsgCheckResult, new CheckUpdateInfo{found, total, this});
+    return found;
+}
+
+std::string ZAssetsManager::checkThisVersion(std::string version) {
+    if (_server.empty() || version.empty())
+        return "";
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr)
+        return "";
+    const std::string url = _server + version + "/version.txt?";
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, getVersionCode);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    if (_connectionTimeout != 0)
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_connectionTimeout));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(_requestTimeLimit));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        sendErrorMessage(Network);
+        return "";
+    }
+    ZNativeUtils::rtrim(body);
+    // An error page rather than a version.
+    if (!body.empty() && body[0] == '<')
+        return "";
+    return body;
+}
+
+ZAssetsManager::PackageInfo ZAssetsManager::getPackageInfoOfThisVersion(std::string version) {
+    PackageInfo package(_server + version + "/package.zip", 0);
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr)
+        return package;
+    curl_easy_setopt(curl, CURLOPT_URL, package.first.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, throwAway);
+    curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(_requestTimeLimit));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (curl_easy_perform(curl) == CURLE_OK) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
+            package.second = length > INT_MAX ? INT_MAX : static_cast<int>(length);
+        }
+    } else {
+        sendErrorMessage(Network);
+    }
+    curl_easy_cleanup(curl);
+    return package;
+}
+
+void ZAssetsManager::update() {
+    if (_workerRunning)
+        return;
+    // A worker that has cleared the flag has posted its last message and is ending.
+    if (_worker.joinable())
+        _worker.join();
+    _workerRunning = true;
+    _worker = std::thread(downloadListAndUncompress, this);
+}
+
+void* ZAssetsManager::downloadListAndUncompress(void* manager) {
+    ZAssetsManager* self = static_cast<ZAssetsManager*>(manager);
+    self->_downloadedBytes = 0;
+    bool succeeded = true;
+    for (const PackageInfo& package : self->_packageList) {
+        self->setPackageUrl(package.first.c_str());
+        self->postMessage(kMsgPackageDownloadStarted, new FileOperationInfo{self, package.first});
+        if (!self->downLoad()) {
+            succeeded = false;
+            break;
+        }
+        self->_downloadedBytes = addSizes(self->_downloadedBytes, package.second);
+        self->postMessage(kMsgPackageDownloaded, new FileOperationInfo{self, package.first});
+        if (!self->uncompress()) {
+            self->sendErrorMessage(Uncompress);
+            succeeded = false;
+            break;
+        }
+    }
+    if (succeeded)
+        self->postMessage(kMsgUpdateSucceeded, self);
+    self->_workerRunning = false;
+    return nullptr;
+}
+
+int ZAssetsManager::calculatePercentage(double, double nowDownloaded, double, double) {
+    const double total = totalPackageBytes();
+    const double received = _downloadedBytes + nowDownloaded;
+    if (total == 0)
+        return received > 0 ? 100 : 0;
+    const double percent = received * 100 / total;
+    if (percent <= 0)
+        return 0;
+    if (percent >= 100)
+        return 100;
+    return static_cast<int>(percent);
+}
+
+int ZAssetsManager::totalPackageBytes() const {
+    int total = 0;
+    for (const PackageInfo& package : _packageList)
+        total = addSizes(total, package.second);
+    return total;
+}
+
+void ZAssetsManager::logToFile(const char*, ...) {}

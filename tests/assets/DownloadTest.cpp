@@ -1,0 +1,221 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AssetsTestSupport.h"
+#include "platform/CCFileUtils.h"
+
+using cocos2d::CCFileUtils;
+namespace fs = std::filesystem;
+
+namespace assets_test {
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+// A local version 1.0.0 in the bundle and a server whose chain runs 1.0.0 -> ... -> the last version given.
+class AssetsDownloadTest : public AssetsTest {
+protected:
+    void SetUp() override {
+        AssetsTest::SetUp();
+        writeFile(bundle_ + "/version.zelvo", "1.0.0\n");
+        ZAssetsManager::setResourceHost(server_.host());
+        base_ = ZAssetsManager::resourceServerAddress();
+    }
+
+    // One package per version after 1.0.0; the last version answers itself.
+    void publish(const std::vector<std::string>& versions, const std::vector<std::string>& packages,
+                 Fault fault = Fault::kNone) {
+        std::string previous = "1.0.0";
+        for (size_t i = 0; i < versions.size(); ++i) {
+            server_.setVersion(previous, versions[i]);
+            server_.setPackage(versions[i], packages[i], i == 0 ? fault : Fault::kNone);
+            previous = versions[i];
+        }
+        server_.setVersion(previous, previous);
+    }
+    std::string url(const std::string& version) const { return base_ + version + "/package.zip"; }
+    // The manager's check, its messages handled, then forgotten.
+    void check(TestManager& manager, Recorder& recorder, const std::string& expected) {
+        manager.setDelegate(&recorder);
+        manager.checkUpdate();
+        frame();
+        ASSERT_EQ(recorder.events, Lines{expected});
+        recorder.events.clear();
+    }
+    size_t count(const std::string& request) const {
+        const Lines requests = server_.requests();
+        return std::count(requests.begin(), requests.end(), request);
+    }
+
+    ResourceServer server_;
+    std::string base_;
+};
+
+TEST_F(AssetsDownloadTest, TwoPackagesEachReportStartProgressAndDoneThenSuccess) {
+    const std::string first =
+        makeZip({{"version.zelvo", "1.0.1\n"}, {"res/a.txt", "a1"}, {"res/b.txt", "b1"}});
+    const std::string second =
+        makeZip({{"version.zelvo", "1.0.2\n"}, {"res/a.txt", std::string(300000, 'a')}});
+    publish({"1.0.1", "1.0.2"}, {first, second});
+    TestManager manager(base_.c_str(), storage_.c_str());
+    Recorder recorder;
+    check(manager, recorder, "check 1 " + std::to_string(first.size() + second.size()));
+
+    manager.update();
+    finishWorker(manager);
+
+    EXPECT_EQ(recorder.folded(),
+              (Lines{"file 1 " + url("1.0.1"), "progress", "file 2 " + url("1.0.1"), "file 1 " + url("1.0.2"),
+                     "progress", "file 2 " + url("1.0.2"), "success"}));
+    const std::vector<int> percentages = recorder.percentages();
+    EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
+    EXPECT_EQ(percentages.back(), 100);
+    EXPECT_EQ(readFile(storage_ + "/res/a.txt"), std::string(300000, 'a'));
+    EXPECT_EQ(readFile(storage_ + "/res/b.txt"), "b1");
+    EXPECT_FALSE(fs::exists(storage_ + "/" + AssetsManager::kTemporaryPackageName));
+    EXPECT_EQ(CCFileUtils::sharedFileUtils()->getSearchPaths().at(0), storage_ + "/");
+
+    // The unpacked version file now wins over the bundle's.
+    recorder.events.clear();
+    EXPECT_FALSE(manager.checkUpdate());
+    EXPECT_EQ(server_.requests().back(), "GET /kpt/1.0.2/version.txt");
+}
+
+TEST_F(AssetsDownloadTest, UpdateWhileTheWorkerRunsStartsNoSecondOne) {
+    const std::string package = makeZip({{"a.txt", "a"}});
+    publish({"1.0.1"}, {package}, Fault::kHold);
+    TestManager manager(base_.c_str(), storage_.c_str());
+    Recorder recorder;
+    check(manager, recorder, "check 1 " + std::to_string(package.size()));
+
+    manager.update();
+    manager.update();
+    EXPECT_TRUE(manager.working());
+    server_.release();
+    finishWorker(manager);
+    EXPECT_EQ(count("GET /kpt/1.0.1/package.zip"), 1u);
+    EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "success"), 1);
+
+    // Once it has ended, the next update runs the same list again.
+    manager.update();
+    finishWorker(manager);
+    EXPECT_EQ(count("GET /kpt/1.0.1/package.zip"), 2u);
+    EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "success"), 2);
+}
+
+TEST_F(AssetsDownloadTest, AMissingPackageIsSavedThenFailsToUnpackAndEndsTheRun) {
+    publish({"1.0.1", "1.0.2"}, {"", makeZip({{"a.txt", "a"}})}, Fault::kNotFound);
+    TestManager manager(base_.c_str(), storage_.c_str());
+    Recorder recorder;
+    manager.setDelegate(&recorder);
+    manager.checkUpdate();
+    frame();
+    recorder.events.clear();
+
+    manager.update();
+    finishWorker(manager);
+    EXPECT_EQ(recorder.folded(),
+              (Lines{"file 1 " + url("1.0.1"), "progress", "file 2 " + url("1.0.1"), "error 3"}));
+    EXPECT_EQ(count("GET /kpt/1.0.2/package.zip"), 0u);
+    EXPECT_TRUE(fs::exists(storage_ + "/" + AssetsManager::kTemporaryPackageName));
+}
+
+TEST_F(AssetsDownloadTest, AMissingStorageFolderFailsBeforeAnyRequest) {
+    publish({"1.0.1"}, {makeZip({{"a.txt", "a"}})});
+    const std::string missing = documents_ + "missing";
+    TestManager manager(base_.c_str(), missing.c_str());
+    Recorder recorder;
+    manager.setDelegate(&recorder);
+    manager.checkUpdate();
+    frame();
+    recorder.events.clear();
+
+    manager.update();
+    finishWorker(manager);
+    EXPECT_EQ(recorder.events, (Lines{"file 1 " + url("1.0.1"), "error 0"}));
+    EXPECT_EQ(count("GET /kpt/1.0.1/package.zip"), 0u);
+}
+
+TEST_F(AssetsDownloadTest, PercentageSpansTheWholeList) {
+    publish({"1.0.1", "1.0.2"}, {std::string(1000, 'p'), std::string(3000, 'p')});
+    TestManager manager(base_.c_str(), storage_.c_str());
+    Recorder recorder;
+    check(manager, recorder, "check 1 4000");
+    const struct {
+        double received;
+        int percent;
+    } cases[] = {{0, 0}, {39, 0}, {40, 1}, {500, 12}, {3999, 99}, {4000, 100}, {6000, 100}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(manager.calculatePercentage(-1, c.received, 0, 0), c.percent) << c.received;
+    }
+}
+
+TEST_F(AssetsDownloadTest, WithNoKnownSizeThePercentageJumpsFromZeroToAHundred) {
+    publish({"1.0.1"}, {makeZip({{"a.txt", std::string(200000, 'a')}})}, Fault::kNoLength);
+    TestManager manager(base_.c_str(), storage_.c_str());
+    Recorder recorder;
+    check(manager, recorder, "check 1 0");
+    EXPECT_EQ(manager.calculatePercentage(0, 0, 0, 0), 0);
+    EXPECT_EQ(manager.calculatePercentage(0, 1, 0, 0), 100);
+
+    manager.update();
+    finishWorker(manager);
+    const std::vector<int> percentages = recorder.percentages();
+    ASSERT_FALSE(percentages.empty());
+    EXPECT_TRUE(
+        std::all_of(percentages.begin(), percentages.end(), [](int p) { return p == 0 || p == 100; }));
+    EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
+    EXPECT_EQ(percentages.back(), 100);
+    EXPECT_EQ(recorder.events.back(), "success");
+}
+
+TEST_F(AssetsDownloadTest, ASilentServerIsGivenUpOnAsAFailedRequest) {
+    TestManager defaults(base_.c_str(), storage_.c_str());
+    EXPECT_EQ(defaults.getRequestTimeLimit(), 10u);
+    EXPECT_EQ(defaults.getStallTimeLimit(), 30u);
+
+    const struct {
+        const char* name;
+        Fault versionFault;
+        Fault packageFault;
+        Lines checkEvents;
+        Lines runEvents;  // empty: no run
+    } cases[] = {
+        {"version GET", Fault::kStall, Fault::kNone, {"error 1", "check 0 0"}, {}},
+        {"package HEAD", Fault::kNone, Fault::kStallHead, {"error 1", "check 1 0"}, {}},
+        {"package body",
+         Fault::kNone,
+         Fault::kStallBody,
+         {"check 1 10000"},
+         {"file 1", "progress", "error 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResourceServer server;
+        server.setVersion("1.0.0", "1.0.1", c.versionFault);
+        server.setVersion("1.0.1", "1.0.1");
+        server.setPackage("1.0.1", std::string(10000, 's'), c.packageFault);
+        ZAssetsManager::setResourceHost(server.host());
+        TestManager manager(ZAssetsManager::resourceServerAddress().c_str(), storage_.c_str());
+        manager.setTransferLimits(1, 1);
+        Recorder recorder;
+        manager.setDelegate(&recorder);
+        manager.checkUpdate();
+        frame();
+        EXPECT_EQ(recorder.events, c.checkEvents);
+        if (c.runEvents.empty())
+            continue;
+        recorder.events.clear();
+        manager.update();
+        finishWorker(manager);
+        Lines folded = recorder.folded();
+        ASSERT_FALSE(folded.empty());
+        folded[0] = folded[0].substr(0, 6);  // the URL names the loopback port
+        EXPECT_EQ(folded, c.runEvents);
+    }
+}
+
+}  // namespace
+}  // namespace assets_test
