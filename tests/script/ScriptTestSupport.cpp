@@ -9,8 +9,11 @@
 #include <js/CharacterEncoding.h>
 #include <js/Conversions.h>
 
-#include "jsb_reserved_names.h"
-#include "jsb_system.h"
+#include "CCDirector.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "jsb_registrations.h"
+#include "platform/CCEGLView.h"
+#include "platform/CCRunLoop.h"
 #include "platform/linux/CCFileUtilsIOS.h"
 #include "script_support/CCScriptSupport.h"
 
@@ -32,10 +35,7 @@ ScriptingCore* testCore() {
         files->setBundleRoot(testFolder() + "/bundle");
         files->setDocumentsPath(testFolder() + "/Documents");
         ScriptingCore* instance = ScriptingCore::getInstance();
-        for (sc_register_sth callback : {register_CCBuilderReader, register_jsb_websocket,
-                                         jsb_register_chipmunk, jsb_register_system, JSB_register_opengl}) {
-            instance->addRegisterCallback(callback);
-        }
+        jsb_add_engine_registrations(instance);
         instance->start();
         cocos2d::CCScriptEngineManager::sharedManager()->setScriptEngine(instance);
         return instance;
@@ -78,4 +78,28 @@ int errorLineCount(const std::string& output) {
         ++count;
     }
     return count;
+}
+
+DirectorFrames::DirectorFrames() {
+    cocos2d::CCRunLoop::sharedRunLoop()->setClockMode(cocos2d::CCRunLoop::kClockFast);
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    director->setOpenGLView(cocos2d::CCEGLView::sharedOpenGLView());
+    director->setAnimationInterval(1.0 / 60);
+}
+
+DirectorFrames::~DirectorFrames() {
+    cocos2d::CCDirector::sharedDirector()->purgeDirector();
+    cocos2d::CCAutoreleasePool::sharedPool()->drain();
+    cocos2d::CCRunLoop::sharedRunLoop()->setClockMode(cocos2d::CCRunLoop::kClockReal);
+}
+
+void DirectorFrames::frame(double seconds) {
+    cocos2d::CCRunLoop::sharedRunLoop()->advanceClock(seconds);
+    cocos2d::CCDirector::sharedDirector()->mainLoop();
+}
+
+void DirectorFrames::frames(int count, double seconds) {
+    for (int i = 0; i < count; ++i) {
+        frame(seconds);
+    }
 }

@@ -17,6 +17,7 @@
 #include <js/SourceText.h>
 #include <js/Warnings.h>
 
+#include "cocos2d_specifics.h"
 #include "jsb_frame.h"
 #include "jsb_proxy.h"
 #include "platform/CCCommon.h"
@@ -136,7 +137,8 @@ void ScriptingCore::destroyContext() {
     if (!m_cx) {
         return;
     }
-    // Every root must go before its context.
+    // Every root must go before its context, and no schedule may call into it afterwards.
+    JSScheduleWrapper::releaseAllForContext();
     jsb_clear_proxies();
     m_global.reset();
     JS::LeaveRealm(m_cx, m_outerRealm);
@@ -243,7 +245,11 @@ void ScriptingCore::reportPendingException(JSContext* cx) {
 }
 
 void ScriptingCore::removeScriptObjectByCCObject(cocos2d::CCObject* object) {
-    jsb_remove_proxy(object);
+    if (js_proxy_t* proxy = jsb_find_proxy(object)) {
+        // Its schedules would call the script with an object that stands for nothing.
+        JSScheduleWrapper::unscheduleAllForObject(proxy->obj);
+        jsb_remove_proxy(object);
+    }
 }
 
 int ScriptingCore::executeString(const char* codes) {

@@ -23,7 +23,8 @@ public:
 
     // Creates the context and the global object and runs every registration callback.
     void start();
-    // The context and everything that hangs on it (proxies, roots) go away; native state stays.
+    // The context and everything that hangs on it (proxies, roots, script schedules) go away; native state
+    // stays.
     // These three refuse to run (and log why) while a script is running on the context: the running
     // script still uses it.
     void cleanup();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include <js/Array.h>
 #include <js/CharacterEncoding.h>
 #include <js/Conversions.h>
 #include <js/Exception.h>
@@ -13,6 +14,7 @@
 #include "cocoa/CCString.h"
 #include "jsb_frame.h"
 
+using cocos2d::CCPoint;
 using cocos2d::CCSize;
 using cocos2d::CCString;
 
@@ -112,6 +114,33 @@ int decodeUtf8(const unsigned char* s, size_t left, char32_t* codePoint) {
     return length;
 }
 
+// Number conversion in which NaN counts as a failure.
+bool toNumber(JSContext* cx, JS::HandleValue v, double* out) {
+    return JS::ToNumber(cx, v, out) && !std::isnan(*out);
+}
+
+// The two named properties of an object, each converted to a number other than NaN.
+bool numberPair(JSContext* cx, JS::HandleValue v, const char* first, const char* second, double* a,
+                double* b) {
+    if (!v.isObject()) {
+        return false;
+    }
+    JS::RootedObject obj(cx, &v.toObject());
+    JS::RootedValue value(cx);
+    return JS_GetProperty(cx, obj, first, &value) && toNumber(cx, value, a) &&
+           JS_GetProperty(cx, obj, second, &value) && toNumber(cx, value, b);
+}
+
+JS::Value numberPairObject(JSContext* cx, const char* first, float a, const char* second, float b) {
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    JS::RootedValue value(cx, JS::NumberValue(a));
+    if (!obj || !JS_SetProperty(cx, obj, first, value)) {
+        return JS::NullValue();
+    }
+    value = JS::NumberValue(b);
+    return JS_SetProperty(cx, obj, second, value) ? JS::ObjectValue(*obj) : JS::NullValue();
+}
+
 }  // namespace
 
 bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out) {
@@ -127,9 +156,16 @@ bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out) {
 bool jsval_to_int32(JSContext* cx, JS::HandleValue v, int32_t* out) {
     ConversionScope scope(cx);
     double number = 0;
-    const bool ok = JS::ToNumber(cx, v, &number);
-    JSB_PRECONDITION2(ok && !std::isnan(number), cx, "Error processing arguments");
+    JSB_PRECONDITION2(toNumber(cx, v, &number), cx, "Error processing arguments");
     *out = JS::ToInt32(number);
+    return true;
+}
+
+bool jsval_to_float(JSContext* cx, JS::HandleValue v, float* out) {
+    ConversionScope scope(cx);
+    double number = 0;
+    JSB_PRECONDITION2(toNumber(cx, v, &number), cx, "Error processing arguments");
+    *out = static_cast<float>(number);
     return true;
 }
 
@@ -145,17 +181,64 @@ bool jsval_to_int(JSContext* cx, JS::HandleValue v, int* out) {
 
 bool jsval_to_ccsize(JSContext* cx, JS::HandleValue v, CCSize* out) {
     ConversionScope scope(cx);
-    JSB_PRECONDITION2(v.isObject(), cx, "Error processing arguments");
-    JS::RootedObject obj(cx, &v.toObject());
-    JS::RootedValue width(cx);
-    JS::RootedValue height(cx);
     double w = 0;
     double h = 0;
-    const bool ok = JS_GetProperty(cx, obj, "width", &width) && JS_GetProperty(cx, obj, "height", &height) &&
-                    JS::ToNumber(cx, width, &w) && JS::ToNumber(cx, height, &h);
-    JSB_PRECONDITION2(ok && !std::isnan(w) && !std::isnan(h), cx, "Error processing arguments");
+    JSB_PRECONDITION2(numberPair(cx, v, "width", "height", &w, &h), cx, "Error processing arguments");
     *out = CCSize(static_cast<float>(w), static_cast<float>(h));
     return true;
+}
+
+bool jsval_to_ccpoint(JSContext* cx, JS::HandleValue v, CCPoint* out) {
+    ConversionScope scope(cx);
+    double x = 0;
+    double y = 0;
+    JSB_PRECONDITION2(numberPair(cx, v, "x", "y", &x, &y), cx, "Error processing arguments");
+    *out = CCPoint(static_cast<float>(x), static_cast<float>(y));
+    return true;
+}
+
+bool jsval_to_std_vector_string(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out) {
+    ConversionScope scope(cx);
+    bool isArray = false;
+    JSB_PRECONDITION2(JS::IsArrayObject(cx, v, &isArray) && isArray, cx, "Error processing arguments");
+    JS::RootedObject array(cx, &v.toObject());
+    uint32_t length = 0;
+    JSB_PRECONDITION2(JS::GetArrayLength(cx, array, &length), cx, "Error processing arguments");
+    std::vector<std::string> texts;
+    JS::RootedValue element(cx);
+    for (uint32_t i = 0; i < length; ++i) {
+        JSB_PRECONDITION2(JS_GetElement(cx, array, i, &element), cx, "Error processing arguments");
+        const char* text = nullptr;
+        if (!jsval_to_charptr(cx, element, &text)) {
+            return false;
+        }
+        texts.push_back(text);
+    }
+    out->swap(texts);
+    return true;
+}
+
+JS::Value ccpoint_to_jsval(JSContext* cx, const CCPoint& point) {
+    return numberPairObject(cx, "x", point.x, "y", point.y);
+}
+
+JS::Value ccsize_to_jsval(JSContext* cx, const CCSize& size) {
+    return numberPairObject(cx, "width", size.width, "height", size.height);
+}
+
+JS::Value std_vector_string_to_jsval(JSContext* cx, const std::vector<std::string>& texts) {
+    JS::RootedObject array(cx, JS::NewArrayObject(cx, texts.size()));
+    if (!array) {
+        return JS::NullValue();
+    }
+    JS::RootedValue element(cx);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        element = std_string_to_jsval(cx, texts[i]);
+        if (!JS_SetElement(cx, array, static_cast<uint32_t>(i), element)) {
+            return JS::NullValue();
+        }
+    }
+    return JS::ObjectValue(*array);
 }
 
 JS::Value charptr_to_jsval(JSContext* cx, const char* text) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <jsapi.h>
 
@@ -22,8 +23,21 @@ bool jsval_to_charptr(JSContext* cx, JS::HandleValue v, const char** out);
 bool jsval_to_int32(JSContext* cx, JS::HandleValue v, int32_t* out);
 bool jsval_to_int(JSContext* cx, JS::HandleValue v, int* out);
 
+// Number conversion; NaN fails.
+bool jsval_to_float(JSContext* cx, JS::HandleValue v, float* out);
+
 // An object whose "width" and "height" convert to numbers other than NaN.
 bool jsval_to_ccsize(JSContext* cx, JS::HandleValue v, cocos2d::CCSize* out);
+// An object whose "x" and "y" convert to numbers other than NaN.
+bool jsval_to_ccpoint(JSContext* cx, JS::HandleValue v, cocos2d::CCPoint* out);
+// An array whose elements convert as jsval_to_charptr does.
+bool jsval_to_std_vector_string(JSContext* cx, JS::HandleValue v, std::vector<std::string>* out);
+
+// Plain objects {x, y} and {width, height}; null when they cannot be made.
+JS::Value ccpoint_to_jsval(JSContext* cx, const cocos2d::CCPoint& point);
+JS::Value ccsize_to_jsval(JSContext* cx, const cocos2d::CCSize& size);
+// An array of the texts, each as std_string_to_jsval makes it; null when it cannot be made.
+JS::Value std_vector_string_to_jsval(JSContext* cx, const std::vector<std::string>& texts);
 
 inline JS::Value int_to_jsval(JSContext* cx, int number) {
     (void)cx;

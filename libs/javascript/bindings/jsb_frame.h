@@ -28,6 +28,14 @@ void jsb_fail(JSContext* cx, const char* file, int line, const char* function, c
 #define JSB_CHECK_ARGC(cx, argc, expected) \
     JSB_PRECONDITION2((argc) == (expected), cx, "Invalid number of arguments")
 
+inline bool jsb_argc_within(unsigned argc, unsigned fewest, unsigned most) {
+    return argc >= fewest && argc <= most;
+}
+
+// For natives whose trailing arguments may be left out.
+#define JSB_CHECK_ARGC_RANGE(cx, argc, fewest, most) \
+    JSB_PRECONDITION2(jsb_argc_within((argc), (fewest), (most)), cx, "Invalid number of arguments")
+
 #define JSB_CHECK_CONVERSIONS(cx, ok) JSB_PRECONDITION2(ok, cx, "Error processing arguments")
 
 // The native object behind a script value, or null after reporting "Invalid Native Object" (without log

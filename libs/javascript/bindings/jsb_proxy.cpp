@@ -4,10 +4,15 @@
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <js/Object.h>
 
+#include "ScriptingCore.h"
+#include "script_support/CCScriptSupport.h"
+
 using cocos2d::CCObject;
+using cocos2d::CCScriptEngineManager;
 
 namespace {
 
@@ -46,6 +51,11 @@ bool isBindingClass(const JSClass* clasp) {
 }
 
 }  // namespace
+
+JSObject* jsb_find_prototype(const std::type_info& type) {
+    const BindingClass* binding = findClass(type);
+    return binding ? binding->proto.get() : nullptr;
+}
 
 js_proxy_t* jsb_find_proxy(CCObject* native) {
     auto it = proxies().find(native);
@@ -88,6 +98,10 @@ js_proxy_t* jsb_create_proxy(JSContext* cx, CCObject* native, const std::type_in
     JS::SetReservedSlot(obj, JSB_NATIVE_SLOT, JS::PrivateValue(native));
     native->m_bHasScriptObject = true;
     auto proxy = std::make_unique<js_proxy_t>(cx, native, obj);
+    if (CCScriptEngineManager::sharedManager()->getScriptEngine() != ScriptingCore::getInstance()) {
+        native->retain();
+        proxy->holdsNative = true;
+    }
     js_proxy_t* result = proxy.get();
     proxies()[native] = std::move(proxy);
     return result;
@@ -108,9 +122,17 @@ void jsb_clear_proxies() {
     // Taken out first: a native released while the roots go must not find a half-emptied table.
     ProxyTable doomed;
     doomed.swap(proxies());
+    std::vector<CCObject*> held;
     for (auto& entry : doomed) {
         entry.first->m_bHasScriptObject = false;
+        if (entry.second->holdsNative) {
+            held.push_back(entry.first);
+        }
     }
     doomed.clear();
     classes().clear();
+    // Last: a native may go with its reference and take others with it.
+    for (CCObject* native : held) {
+        native->release();
+    }
 }

@@ -4,6 +4,10 @@
 // The proxy table: one script object per engine object that the scripts have seen. The script object is
 // rooted while its native lives; the native goes first when it is destroyed (CCObject asks the installed
 // script engine to drop the proxy), and every proxy goes when the script context does.
+//
+// A proxy holds no reference to its native: the native lives by the engine's rules alone. While the script
+// host is not the installed script engine, though, no one would tell it that a native died, so a proxy
+// made then holds one reference of its own, given up when the proxy table empties with the context.
 
 #include <type_traits>
 #include <typeinfo>
@@ -22,6 +26,7 @@ struct js_proxy_t {
     void* ptr;  // the native, as its CCObject
     // Rooted rather than a bare pointer: the collector moves objects and updates only what it traces.
     JS::PersistentRootedObject obj;
+    bool holdsNative = false;  // made while no one would report the native's death
 };
 
 // The proxy of a script object made by js_get_or_create_proxy; null for any other object, and for one
@@ -40,6 +45,9 @@ void jsb_register_class(JSContext* cx, const JSClass* clasp, JS::HandleObject pr
     jsb_register_class(cx, typeid(T), clasp, proto);
 }
 
+// The prototype registered for exactly that type, or null.
+JSObject* jsb_find_prototype(const std::type_info& type);
+
 js_proxy_t* jsb_find_proxy(cocos2d::CCObject* native);
 // Creates the script object with the class of the native's dynamic type, or of `fallback` when that type
 // has none; null when neither is registered or the object cannot be made.
@@ -56,6 +64,13 @@ js_proxy_t* js_get_or_create_proxy(JSContext* cx, T* native) {
         return proxy;
     }
     return jsb_create_proxy(cx, native, typeid(T));
+}
+
+// The script object of `native` as a value: made on first use; null when there is none.
+template <class T>
+JS::Value jsb_proxy_value(JSContext* cx, T* native) {
+    js_proxy_t* proxy = js_get_or_create_proxy(cx, native);
+    return proxy ? JS::ObjectValue(*proxy->obj) : JS::NullValue();
 }
 
 // Drops the proxy of a native that is going away; its script object then stands for nothing.

@@ -1,0 +1,435 @@
+#include "cocos2d_specifics.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <js/CallAndConstruct.h>
+#include <js/Conversions.h>
+#include <js/PropertyAndElement.h>
+
+#include "CCScheduler.h"
+#include "ScriptingCore.h"
+#include "actions/CCAction.h"
+#include "base_nodes/CCNode.h"
+#include "js_manual_conversions.h"
+#include "jsb_class.h"
+#include "jsb_frame.h"
+#include "jsb_proxy.h"
+
+using namespace cocos2d;
+
+namespace {
+
+struct WrapperList {
+    WrapperList(JSContext* cx, JSObject* object) : key(cx, object) {}
+    JS::PersistentRootedObject key;
+    std::vector<JSScheduleWrapper*> wrappers;
+};
+
+// Looked up by comparing keys: the collector moves objects, so their addresses cannot be hashed.
+typedef std::vector<std::unique_ptr<WrapperList>> WrapperTable;
+
+// Never destroyed: wrappers may still go during static destruction.
+WrapperTable& _schedFunc_target_ht = *new WrapperTable();
+WrapperTable& _schedObj_target_ht = *new WrapperTable();
+std::vector<JSScheduleWrapper*>& s_wrappers = *new std::vector<JSScheduleWrapper*>();
+
+WrapperList* findList(const WrapperTable& table, JSObject* key) {
+    for (const auto& list : table) {
+        if (list->key == key) {
+            return list.get();
+        }
+    }
+    return nullptr;
+}
+
+void enter(JSContext* cx, WrapperTable& table, JSObject* key, JSScheduleWrapper* wrapper) {
+    WrapperList* list = findList(table, key);
+    if (!list) {
+        table.push_back(std::make_unique<WrapperList>(cx, key));
+        list = table.back().get();
+    }
+    list->wrappers.push_back(wrapper);
+}
+
+void leave(WrapperTable& table, JSScheduleWrapper* wrapper) {
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        std::vector<JSScheduleWrapper*>& wrappers = (*it)->wrappers;
+        auto found = std::find(wrappers.begin(), wrappers.end(), wrapper);
+        if (found != wrappers.end()) {
+            wrappers.erase(found);
+            if (wrappers.empty()) {
+                table.erase(it);
+            }
+            return;
+        }
+    }
+}
+
+// Unschedules the wrappers one by one; each may be destroyed by its unscheduling.
+void unscheduleAll(const std::vector<JSScheduleWrapper*>& wrappers) {
+    for (JSScheduleWrapper* wrapper : wrappers) {
+        wrapper->retain();
+    }
+    for (JSScheduleWrapper* wrapper : wrappers) {
+        wrapper->getScheduler()->unscheduleAllForTarget(wrapper);
+        wrapper->release();
+    }
+}
+
+// Before the timers of every tick, pauses the schedules of nodes that are not running and resumes those
+// of nodes that are. One per scheduler that holds such schedules.
+class NodeFollower : public CCObject {
+public:
+    static void attach(CCScheduler* scheduler) {
+        static NodeFollower* follower = new NodeFollower();
+        scheduler->scheduleUpdateForTarget(follower, kCCPrioritySystem + 1, false);
+    }
+    void update(float) override { JSScheduleWrapper::followNodes(); }
+};
+
+}  // namespace
+
+JSScheduleWrapper::JSScheduleWrapper(JSContext* cx, JS::HandleObject function, JS::HandleObject target,
+                                     Kind kind, CCScheduler* scheduler, bool followsNode)
+    : m_function(cx, function),
+      m_target(cx, target),
+      m_kind(kind),
+      m_scheduler(scheduler),
+      m_followsNode(followsNode) {
+    s_wrappers.push_back(this);
+    if (followsNode) {
+        NodeFollower::attach(scheduler);
+    }
+}
+
+JSScheduleWrapper::~JSScheduleWrapper() {
+    leave(_schedFunc_target_ht, this);
+    leave(_schedObj_target_ht, this);
+    s_wrappers.erase(std::find(s_wrappers.begin(), s_wrappers.end(), this));
+}
+
+void JSScheduleWrapper::scheduleFunc(float dt) {
+    call(dt);
+}
+
+void JSScheduleWrapper::update(float dt) {
+    call(dt);
+}
+
+void JSScheduleWrapper::call(float dt) {
+    JSContext* cx = ScriptingCore::getInstance()->getGlobalContext();
+    if (!cx || !m_function.initialized()) {
+        return;
+    }
+    JS::RootedValue function(cx, JS::ObjectValue(*m_function.get()));
+    JS::RootedObject target(cx, m_target);
+    JS::RootedValueArray<1> arguments(cx);
+    arguments[0].setNumber(dt);
+    JS::RootedValue result(cx);
+    if (!JS_CallFunctionValue(cx, target, function, arguments, &result)) {
+        ScriptingCore::reportPendingException(cx);
+    }
+}
+
+void JSScheduleWrapper::addToTables(JSContext* cx) {
+    enter(cx, _schedFunc_target_ht, m_function, this);
+    enter(cx, _schedObj_target_ht, m_target, this);
+}
+
+std::vector<JSScheduleWrapper*> JSScheduleWrapper::getTargetsForFunction(JSObject* function) {
+    WrapperList* list = findList(_schedFunc_target_ht, function);
+    return list ? list->wrappers : std::vector<JSScheduleWrapper*>();
+}
+
+std::vector<JSScheduleWrapper*> JSScheduleWrapper::getTargetsForObject(JSObject* target) {
+    WrapperList* list = findList(_schedObj_target_ht, target);
+    return list ? list->wrappers : std::vector<JSScheduleWrapper*>();
+}
+
+void JSScheduleWrapper::removeAllTargets() {
+    _schedFunc_target_ht.clear();
+    _schedObj_target_ht.clear();
+}
+
+void JSScheduleWrapper::unscheduleAllForObject(JSObject* target) {
+    std::vector<JSScheduleWrapper*> doomed;
+    for (JSScheduleWrapper* wrapper : s_wrappers) {
+        if (wrapper->getTarget() == target) {
+            doomed.push_back(wrapper);
+        }
+    }
+    unscheduleAll(doomed);
+}
+
+void JSScheduleWrapper::releaseAllForContext() {
+    removeAllTargets();
+    // Inert first, so that nothing an unscheduling sets off reaches a script value.
+    for (JSScheduleWrapper* wrapper : s_wrappers) {
+        wrapper->m_function.reset();
+        wrapper->m_target.reset();
+    }
+    unscheduleAll(std::vector<JSScheduleWrapper*>(s_wrappers));
+}
+
+void JSScheduleWrapper::followNodes() {
+    for (JSScheduleWrapper* wrapper : s_wrappers) {
+        if (!wrapper->m_followsNode || !wrapper->m_target.initialized()) {
+            continue;
+        }
+        CCNode* node = dynamic_cast<CCNode*>(jsb_get_native_object(wrapper->m_target));
+        if (node && node->isRunning()) {
+            wrapper->m_scheduler->resumeTarget(wrapper);
+        } else {
+            wrapper->m_scheduler->pauseTarget(wrapper);
+        }
+    }
+}
+
+namespace {
+
+// A callable object, as the schedule functions take their callback.
+bool jsval_to_function(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject out) {
+    JSB_PRECONDITION2(v.isObject() && JS::IsCallable(&v.toObject()), cx, "Error processing arguments");
+    out.set(&v.toObject());
+    return true;
+}
+
+// The object's wrapper of that kind (and, for timers, that function), or null.
+JSScheduleWrapper* findWrapper(JSObject* target, JSObject* function, JSScheduleWrapper::Kind kind) {
+    for (JSScheduleWrapper* wrapper : JSScheduleWrapper::getTargetsForObject(target)) {
+        if (wrapper->getKind() == kind &&
+            (kind == JSScheduleWrapper::kUpdate || wrapper->getFunction() == function)) {
+            return wrapper;
+        }
+    }
+    return nullptr;
+}
+
+// Scheduling a function that the object has scheduled already only changes its timing, as the scheduler
+// does for a selector.
+void scheduleTimer(JSContext* cx, CCScheduler* scheduler, JS::HandleObject target, JS::HandleObject function,
+                   float interval, unsigned int repeat, float delay, bool paused, bool followsNode) {
+    const SEL_SCHEDULE selector = schedule_selector(JSScheduleWrapper::scheduleFunc);
+    if (JSScheduleWrapper* existing = findWrapper(target, function, JSScheduleWrapper::kSelector)) {
+        scheduler->scheduleSelector(selector, existing, interval, repeat, delay, paused);
+        return;
+    }
+    auto* wrapper =
+        new JSScheduleWrapper(cx, function, target, JSScheduleWrapper::kSelector, scheduler, followsNode);
+    scheduler->scheduleSelector(selector, wrapper, interval, repeat, delay, paused);
+    wrapper->addToTables(cx);
+    wrapper->release();
+}
+
+void unscheduleTimer(JSObject* target, JSObject* function) {
+    if (JSScheduleWrapper* wrapper = findWrapper(target, function, JSScheduleWrapper::kSelector)) {
+        wrapper->getScheduler()->unscheduleSelector(schedule_selector(JSScheduleWrapper::scheduleFunc),
+                                                    wrapper);
+    }
+}
+
+// schedule(callback, interval = 0, repeat = cc.REPEAT_FOREVER, delay = 0)
+bool js_cocos2dx_CCNode_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC_RANGE(cx, argc, 1, 4);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject function(cx);
+    float interval = 0;
+    int32_t repeat = static_cast<int32_t>(kCCRepeatForever);
+    float delay = 0;
+    bool ok = jsval_to_function(cx, args[0], &function);
+    ok &= argc < 2 || jsval_to_float(cx, args[1], &interval);
+    ok &= argc < 3 || jsval_to_int32(cx, args[2], &repeat);
+    ok &= argc < 4 || jsval_to_float(cx, args[3], &delay);
+    JSB_CHECK_CONVERSIONS(cx, ok);
+    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
+    if (!node) {
+        return false;
+    }
+    JS::RootedObject target(cx, &args.thisv().toObject());
+    scheduleTimer(cx, node->getScheduler(), target, function, interval, static_cast<unsigned int>(repeat),
+                  delay, !node->isRunning(), true);
+    args.rval().setUndefined();
+    return true;
+}
+
+// scheduleOnce(callback, delay = 0)
+bool js_cocos2dx_CCNode_scheduleOnce(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC_RANGE(cx, argc, 1, 2);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject function(cx);
+    float delay = 0;
+    bool ok = jsval_to_function(cx, args[0], &function);
+    ok &= argc < 2 || jsval_to_float(cx, args[1], &delay);
+    JSB_CHECK_CONVERSIONS(cx, ok);
+    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
+    if (!node) {
+        return false;
+    }
+    JS::RootedObject target(cx, &args.thisv().toObject());
+    scheduleTimer(cx, node->getScheduler(), target, function, 0, 0, delay, !node->isRunning(), true);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool js_cocos2dx_CCNode_unschedule(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 1);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject function(cx);
+    JSB_CHECK_CONVERSIONS(cx, jsval_to_function(cx, args[0], &function));
+    if (!jsb_get_native<CCNode>(cx, args.thisv())) {
+        return false;
+    }
+    unscheduleTimer(&args.thisv().toObject(), function);
+    args.rval().setUndefined();
+    return true;
+}
+
+// Calls the node's script `update` as it is now; a node without one schedules nothing.
+bool js_cocos2dx_CCNode_scheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 0);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
+    if (!node) {
+        return false;
+    }
+    JS::RootedObject target(cx, &args.thisv().toObject());
+    JS::RootedValue update(cx);
+    if (!JS_GetProperty(cx, target, "update", &update)) {
+        return false;
+    }
+    args.rval().setUndefined();
+    if (!update.isObject() || !JS::IsCallable(&update.toObject()) ||
+        findWrapper(target, nullptr, JSScheduleWrapper::kUpdate)) {
+        return true;
+    }
+    JS::RootedObject function(cx, &update.toObject());
+    CCScheduler* scheduler = node->getScheduler();
+    auto* wrapper = new JSScheduleWrapper(cx, function, target, JSScheduleWrapper::kUpdate, scheduler, true);
+    scheduler->scheduleUpdateForTarget(wrapper, 0, !node->isRunning());
+    wrapper->addToTables(cx);
+    wrapper->release();
+    return true;
+}
+
+bool js_cocos2dx_CCNode_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 0);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (!jsb_get_native<CCNode>(cx, args.thisv())) {
+        return false;
+    }
+    if (JSScheduleWrapper* wrapper =
+            findWrapper(&args.thisv().toObject(), nullptr, JSScheduleWrapper::kUpdate)) {
+        wrapper->getScheduler()->unscheduleUpdateForTarget(wrapper);
+    }
+    args.rval().setUndefined();
+    return true;
+}
+
+// scheduleCallbackForTarget(target, callback, interval = 0, repeat = cc.REPEAT_FOREVER, delay = 0,
+// paused = false)
+bool js_cocos2dx_CCScheduler_scheduleCallbackForTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC_RANGE(cx, argc, 2, 6);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject function(cx);
+    float interval = 0;
+    int32_t repeat = static_cast<int32_t>(kCCRepeatForever);
+    float delay = 0;
+    bool ok = args[0].isObject();
+    ok &= jsval_to_function(cx, args[1], &function);
+    ok &= argc < 3 || jsval_to_float(cx, args[2], &interval);
+    ok &= argc < 4 || jsval_to_int32(cx, args[3], &repeat);
+    ok &= argc < 5 || jsval_to_float(cx, args[4], &delay);
+    JSB_CHECK_CONVERSIONS(cx, ok);
+    const bool paused = argc >= 6 && JS::ToBoolean(args[5]);
+    CCScheduler* scheduler = jsb_get_native<CCScheduler>(cx, args.thisv());
+    if (!scheduler) {
+        return false;
+    }
+    JS::RootedObject target(cx, &args[0].toObject());
+    scheduleTimer(cx, scheduler, target, function, interval, static_cast<unsigned int>(repeat), delay, paused,
+                  false);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool js_cocos2dx_CCScheduler_unscheduleCallbackForTarget(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 2);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject function(cx);
+    bool ok = args[0].isObject();
+    ok &= jsval_to_function(cx, args[1], &function);
+    JSB_CHECK_CONVERSIONS(cx, ok);
+    if (!jsb_get_native<CCScheduler>(cx, args.thisv())) {
+        return false;
+    }
+    unscheduleTimer(&args[0].toObject(), function);
+    args.rval().setUndefined();
+    return true;
+}
+
+// The engine's reference counting: a retained native outlives what the engine does with it until the
+// matching release.
+bool js_cocos2dx_retain(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 0);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    CCObject* native = jsb_get_native<CCObject>(cx, args.thisv());
+    if (!native) {
+        return false;
+    }
+    native->retain();
+    args.rval().setUndefined();
+    return true;
+}
+
+bool js_cocos2dx_release(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 0);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    CCObject* native = jsb_get_native<CCObject>(cx, args.thisv());
+    if (!native) {
+        return false;
+    }
+    native->release();
+    args.rval().setUndefined();
+    return true;
+}
+
+const JSFunctionSpec kReferenceMethods[] = {
+    JS_FN("retain", js_cocos2dx_retain, 0, JSB_METHOD_ATTRS),
+    JS_FN("release", js_cocos2dx_release, 0, JSB_METHOD_ATTRS),
+    JS_FS_END,
+};
+
+const JSFunctionSpec kNodeMethods[] = {
+    JS_FN("schedule", js_cocos2dx_CCNode_schedule, 1, JSB_METHOD_ATTRS),
+    JS_FN("scheduleOnce", js_cocos2dx_CCNode_scheduleOnce, 1, JSB_METHOD_ATTRS),
+    JS_FN("unschedule", js_cocos2dx_CCNode_unschedule, 1, JSB_METHOD_ATTRS),
+    JS_FN("scheduleUpdate", js_cocos2dx_CCNode_scheduleUpdate, 0, JSB_METHOD_ATTRS),
+    JS_FN("unscheduleUpdate", js_cocos2dx_CCNode_unscheduleUpdate, 0, JSB_METHOD_ATTRS),
+    JS_FS_END,
+};
+
+const JSFunctionSpec kSchedulerMethods[] = {
+    JS_FN("scheduleCallbackForTarget", js_cocos2dx_CCScheduler_scheduleCallbackForTarget, 2, JSB_METHOD_ATTRS),
+    JS_FN("unscheduleCallbackForTarget", js_cocos2dx_CCScheduler_unscheduleCallbackForTarget, 2, JSB_METHOD_ATTRS),
+    JS_FS_END,
+};
+
+}  // namespace
+
+void register_cocos2dx_js_extensions(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject node(cx, jsb_find_prototype(typeid(CCNode)));
+    JS::RootedObject action(cx, jsb_find_prototype(typeid(CCAction)));
+    JS::RootedObject scheduler(cx, jsb_find_prototype(typeid(CCScheduler)));
+    JS::RootedObject cc(cx, jsb_get_namespace(cx, global, "cc"));
+    if (!node || !action || !scheduler || !cc) {
+        return;
+    }
+    JS_DefineFunctions(cx, node, kNodeMethods);
+    JS_DefineFunctions(cx, node, kReferenceMethods);
+    JS_DefineFunctions(cx, action, kReferenceMethods);
+    JS_DefineFunctions(cx, scheduler, kSchedulerMethods);
+    JS::RootedValue forever(cx, JS::NumberValue(kCCRepeatForever));
+    JS_DefineProperty(cx, cc, "REPEAT_FOREVER", forever,
+                      JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT);
+}

@@ -1,0 +1,42 @@
+#include "jsb_class.h"
+
+#include <js/PropertyAndElement.h>
+#include <js/Realm.h>
+
+#include "jsb_proxy.h"
+
+JSObject* jsb_define_class(JSContext* cx, JS::HandleObject ns, JS::HandleObject parent,
+                           const JSBClassSpec& spec) {
+    JS::RootedObject parentProto(cx, parent ? parent.get() : JS::GetRealmObjectPrototype(cx));
+    // Of the binding class itself, with no native in its slot: it stands for no object.
+    JS::RootedObject proto(cx, JS_NewObjectWithGivenProto(cx, spec.clasp, parentProto));
+    if (!proto) {
+        return nullptr;
+    }
+    JS::RootedObject classObject(cx);
+    if (spec.create) {
+        JSFunction* constructor =
+            JS_NewFunction(cx, spec.create, spec.createLength, JSFUN_CONSTRUCTOR, spec.clasp->name);
+        classObject = constructor ? JS_GetFunctionObject(constructor) : nullptr;
+    } else {
+        classObject = JS_NewPlainObject(cx);
+    }
+    if (!classObject || !JS_LinkConstructorAndPrototype(cx, classObject, proto) ||
+        (spec.create &&
+         !JS_DefineFunction(cx, classObject, "create", spec.create, spec.createLength, JSB_METHOD_ATTRS)) ||
+        (spec.methods && !JS_DefineFunctions(cx, proto, spec.methods)) ||
+        (spec.statics && !JS_DefineFunctions(cx, classObject, spec.statics)) ||
+        !JS_DefineProperty(cx, ns, spec.clasp->name, classObject, JSPROP_ENUMERATE)) {
+        return nullptr;
+    }
+    jsb_register_class(cx, *spec.type, spec.clasp, proto);
+    return proto;
+}
+
+JSObject* jsb_get_namespace(JSContext* cx, JS::HandleObject global, const char* name) {
+    JS::RootedValue value(cx);
+    if (!JS_GetProperty(cx, global, name, &value) || !value.isObject()) {
+        return nullptr;
+    }
+    return &value.toObject();
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <js/CharacterEncoding.h>
+#include <js/Conversions.h>
+
+#include "ScriptTestSupport.h"
+#include "script/ScriptApi.h"
+#include "script/ScriptRegistrations.h"
+
+namespace {
+
+const char* const kOrder =
+    "globals: cc,WebSocket,cp,sys,gl,socket,http,sqlite,file,util,stats,ZPackageLoader; "
+    "cc: "
+    "log,p,size,Director,Scheduler,Node,Layer,Scene,Sprite,LabelTTF,Action,ActionInterval,MoveTo,FadeIn,"
+    "FadeOut,Sequence,"
+    "RepeatForever,FileUtils,REPEAT_FOREVER,_Reader; "
+    "node: runAction,schedule,scheduleOnce,unschedule,scheduleUpdate,unscheduleUpdate,retain,release";
+
+// The order in which the global's and cc's names were made: the order their callbacks ran in.
+const char* const kOrderExpression =
+    "var known = ['cc', 'WebSocket', 'cp', 'sys', 'gl', 'socket', 'http', 'sqlite', 'file', 'util', 'stats',"
+    "             'ZPackageLoader'];"
+    "'globals: ' + Object.keys(globalThis).filter(function (n) { return known.includes(n); }).join() +"
+    "'; cc: ' + Object.keys(cc).join() + '; node: ' + Object.keys(cc.Node.prototype).slice(-8).join()";
+
+std::string evalIn(ScriptingCore* core, const char* code) {
+    JSContext* cx = core->getGlobalContext();
+    JS::RootedValue result(cx);
+    if (!core->evalString(code, result.address())) {
+        return "<failed>";
+    }
+    JS::RootedString str(cx, JS::ToString(cx, result));
+    JS::UniqueChars utf8 = str ? JS_EncodeStringToUTF8(cx, str) : nullptr;
+    return utf8 ? utf8.get() : "<unconvertible>";
+}
+
+}  // namespace
+
+TEST(ScriptApiDeathTest, ApplicationRegistrationsRunInOrderOnStartAndOnEveryReset) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A core of its own, with nothing but the application's list.
+            ScriptingCore* core = ScriptingCore::getInstance();
+            addScriptRegistrations(core);
+            core->start();
+            const std::string started = evalIn(core, kOrderExpression);
+            core->reset();
+            const std::string reset = evalIn(core, kOrderExpression);
+            fprintf(stderr, "%s\n%s\n", started.c_str(), reset.c_str());
+            exit(started == kOrder && reset == kOrder ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(ScriptApiTest, ApiObjectsArePlainGlobalsMadeAnewOnEveryRun) {
+    useCallback(jsb_register_socket);
+    ScriptingCore* core = testCore();
+    core->reset();
+    for (const char* name : {"socket", "http", "sqlite", "file", "util", "stats", "ZPackageLoader"}) {
+        const std::string code = std::string("var d = Object.getOwnPropertyDescriptor(globalThis, '") + name +
+                                 "'); [typeof d.value, d.enumerable, d.writable, d.configurable,"
+                                 " Object.getPrototypeOf(d.value) === Object.prototype,"
+                                 " Object.keys(d.value).length].join()";
+        EXPECT_EQ(evalToString(code.c_str()), "object,true,true,true,true,0") << name;
+    }
+    EXPECT_EQ(evalToString("new Set([socket, http, sqlite, file, util, stats, ZPackageLoader]).size"), "7");
+
+    // Another run on the same global replaces each object.
+    EXPECT_EQ(evalToString("util.added = 1; var before = util; 'ok'"), "ok");
+    {
+        JSContext* cx = core->getGlobalContext();
+        JS::RootedObject global(cx, core->getGlobalObject());
+        jsb_register_socket(cx, global);
+    }
+    EXPECT_EQ(evalToString("[util === before, typeof util.added].join()"), "false,undefined");
+
+    evalToString("util.added = 2; stats.more = 3");
+    core->reset();
+    EXPECT_EQ(evalToString("[typeof util.added, typeof stats.more, typeof util].join()"),
+              "undefined,undefined,object");
+}
