@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release and runs what the project has so far.
+# Installs what is missing, builds everything in Release and shows the main road unattended: a demo
+# resource server on 127.0.0.1 serves a two-step version chain (1.0 -> 1.1 -> 1.2); zelvo checks it, the
+# dialog is confirmed through the control input, both packages download with progress and unpack, and the
+# game's main.js (the one package 1.2 brought) runs. The screen is shown as text ("screen: ...").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -8,8 +11,37 @@ dir=build/release
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 
-echo "The shell itself is not built yet; running the benchmarks instead."
-for bench in gzip_bench texture_bench; do
-  "$dir/bench/$bench" --benchmark_min_time=0.05
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# 1 MiB of padding a package at 2 MiB/s, so that the progress has something to show.
+"$dir/demo/zelvo_demo_server" --packages demo/packages --port-file "$work/port" --padding-kb 1024 --rate-kb 2048 &
+server_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/port" ] && break
+  sleep 0.05
 done
-"$dir/bench/main_loop_bench" 3
+if [ ! -s "$work/port" ]; then
+  echo "run.sh: the demo resource server did not start" >&2
+  exit 1
+fi
+
+cat > "$work/control" <<'CONTROL'
+# Confirm the download as soon as the dialog shows, then stop once the game's script has its scene up.
+wait-for 发现新资源啦
+press
+wait-for main.js of package
+quit
+CONTROL
+
+# A fresh Documents folder: a second run would otherwise find version 1.2 there already.
+"$dir/host/zelvo" --bundle demo/bundle --documents "$work/Documents" \
+  --resource-host "127.0.0.1:$(cat "$work/port")" --clock fast --control "$work/control" --exit-after 60

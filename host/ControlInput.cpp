@@ -1,0 +1,246 @@
+#include "ControlInput.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "CCDirector.h"
+#include "TextScreen.h"
+#include "UIApplication.h"
+#include "audio/SimpleAudioEngine.h"
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
+#include "platform/CCRunLoop.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
+
+using namespace cocos2d;
+
+struct ControlInput::Channel {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool commandDone = false;
+    bool closed = false;
+};
+
+namespace {
+
+typedef std::function<void()> Done;
+// Returns false when the arguments do not fit; then `done` has not been taken.
+typedef bool (*Handler)(const std::vector<std::string>& args, const std::string& rest, TextScreen* screen,
+                        Done& done);
+
+struct Command {
+    const char* name;
+    const char* arguments;
+    const char* help;
+    Handler handler;
+};
+
+std::string synopsis(const Command& command) {
+    return std::string(command.name) + (command.arguments[0] != '\0' ? " " : "") + command.arguments;
+}
+
+void report(const std::string& text) {
+    const std::string line = text + "\n";
+    fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Later than anything the command has posted, so `done` means delivered.
+void finish(Done& done) {
+    CCRunLoop::sharedRunLoop()->post(std::move(done));
+}
+
+bool parseNumber(const std::string& text, float* out) {
+    char* end = nullptr;
+    errno = 0;
+    *out = strtof(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && errno == 0;
+}
+
+template <void (UIApplication::*event)()>
+bool simulate(const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
+    if (!args.empty())
+        return false;
+    (UIApplication::sharedApplication()->*event)();
+    finish(done);
+    return true;
+}
+
+bool press(const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
+    if (!args.empty())
+        return false;
+    CCPoint centre;
+    if (TextScreen::topmostMenuItem(&centre))
+        CCDirector::sharedDirector()->getTouchDispatcher()->dispatchTap(centre);
+    else
+        report("control: there is no menu item to press");
+    finish(done);
+    return true;
+}
+
+const Command kCommands[] = {
+    {"tap", "X Y", "a touch that begins and ends at engine world coordinates X Y",
+     [](const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
+         CCPoint point;
+         if (args.size() != 2 || !parseNumber(args[0], &point.x) || !parseNumber(args[1], &point.y))
+             return false;
+         CCDirector::sharedDirector()->getTouchDispatcher()->dispatchTap(point);
+         finish(done);
+         return true;
+     }},
+    {"press", "",
+     "taps the topmost visible menu item, such as a dialog's button; an empty line does the same", press},
+    {"key", "back|menu", "the device's back or menu key",
+     [](const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
+         if (args.size() != 1 || (args[0] != "back" && args[0] != "menu"))
+             return false;
+         CCDirector::sharedDirector()->getKeypadDispatcher()->dispatchKeypadMSG(
+             args[0] == "back" ? kTypeBackClicked : kTypeMenuClicked);
+         finish(done);
+         return true;
+     }},
+    {"resign", "", "the application resigns active (a call, the notification centre)",
+     simulate<&UIApplication::simulateResignActive>},
+    {"activate", "", "the application becomes active again", simulate<&UIApplication::simulateBecomeActive>},
+    {"background", "", "the application enters the background",
+     simulate<&UIApplication::simulateEnterBackground>},
+    {"foreground", "", "the application returns to the foreground",
+     simulate<&UIApplication::simulateEnterForeground>},
+    {"memory-warning", "", "the system warns of low memory", simulate<&UIApplication::simulateMemoryWarning>},
+    {"quit", "", "the application terminates",
+     [](const std::vector<std::string>& args, const std::string&, TextScreen*, Done&) {
+         if (!args.empty())
+             return false;
+         UIApplication::sharedApplication()->terminate();
+         return true;
+     }},
+    {"status", "", "one line: frames drawn, director paused or running, animation, music, application state",
+     [](const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
+         if (!args.empty())
+             return false;
+         CCDirector* director = CCDirector::sharedDirector();
+         static const char* const kStates[] = {"active", "inactive", "background"};
+         char line[200];
+         snprintf(line, sizeof line, "status: frames=%u director=%s animation=%s music=%s app=%s",
+                  director->getTotalFrames(), director->isPaused() ? "paused" : "running",
+                  director->isAnimating() ? "on" : "off",
+                  CocosDenshion::SimpleAudioEngine::sharedEngine()->isBackgroundMusicPlaying() ? "playing"
+                                                                                               : "silent",
+                  kStates[UIApplication::sharedApplication()->applicationState()]);
+         report(line);
+         finish(done);
+         return true;
+     }},
+    {"wait-for", "TEXT", "takes the next command only once the screen line contains TEXT",
+     [](const std::vector<std::string>&, const std::string& rest, TextScreen* screen, Done& done) {
+         if (rest.empty())
+             return false;
+         screen->whenShowing(rest, [done]() mutable { finish(done); });
+         return true;
+     }},
+};
+
+}  // namespace
+
+ControlInput::~ControlInput() {
+    close();
+}
+
+std::string ControlInput::usage() {
+    std::string text =
+        "Control commands (--control), one a line, each run between frames once the one before has taken "
+        "effect;\nlines starting with # are comments:\n";
+    for (const Command& command : kCommands) {
+        text += "  " + synopsis(command) + "\n      " + command.help + "\n";
+    }
+    return text;
+}
+
+bool ControlInput::open(const std::string& source, std::string* error) {
+    if (source == "-") {
+        m_source = stdin;
+        return true;
+    }
+    m_source = fopen(source.c_str(), "r");
+    if (m_source == nullptr) {
+        *error = "cannot read the control input \"" + source + "\": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void ControlInput::start() {
+    if (m_source == nullptr || m_channel)
+        return;
+    m_channel = std::make_shared<Channel>();
+    std::shared_ptr<Channel> channel = m_channel;
+    FILE* source = m_source;
+    // Detached: it may sit in a read that never returns when the application ends.
+    std::thread([this, channel, source] {
+        char* buffer = nullptr;
+        size_t capacity = 0;
+        ssize_t length;
+        while ((length = getline(&buffer, &capacity, source)) >= 0) {
+            std::string line(buffer, static_cast<size_t>(length));
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            std::unique_lock<std::mutex> lock(channel->mutex);
+            if (channel->closed)
+                break;
+            channel->commandDone = false;
+            CCRunLoop::sharedRunLoop()->post([this, channel, line] {
+                execute(line, [channel] {
+                    std::lock_guard<std::mutex> lock(channel->mutex);
+                    channel->commandDone = true;
+                    channel->changed.notify_all();
+                });
+            });
+            channel->changed.wait(lock, [&channel] { return channel->commandDone || channel->closed; });
+            if (channel->closed)
+                break;
+        }
+        free(buffer);
+    }).detach();
+}
+
+void ControlInput::close() {
+    if (!m_channel)
+        return;
+    std::lock_guard<std::mutex> lock(m_channel->mutex);
+    m_channel->closed = true;
+    m_channel->changed.notify_all();
+}
+
+void ControlInput::execute(const std::string& line, std::function<void()> done) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (name.empty()) {
+        press({}, "", m_screen, done);
+        return;
+    }
+    if (name[0] == '#') {
+        finish(done);
+        return;
+    }
+    std::vector<std::string> args;
+    for (std::string word; words >> word;)
+        args.push_back(word);
+    std::string rest = line.substr(line.find(name) + name.size());
+    rest.erase(0, rest.find_first_not_of(" \t"));
+    for (const Command& command : kCommands) {
+        if (name != command.name)
+            continue;
+        if (!command.handler(args, rest, m_screen, done)) {
+            report("control: usage: " + synopsis(command));
+            finish(done);
+        }
+        return;
+    }
+    report("control: unknown command \"" + line + "\"");
+    finish(done);
+}

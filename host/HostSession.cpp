@@ -1,0 +1,172 @@
+#include "HostSession.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "CCDirector.h"
+#include "CCScheduler.h"
+#include "ServerHosts.h"
+#include "UIKit.h"
+#include "ZAssetsManager.h"
+#include "platform/CCEGLView.h"
+#include "platform/CCRunLoop.h"
+#include "PlatformProcess.h"
+#include "platform/linux/CCFileUtilsIOS.h"
+
+using namespace cocos2d;
+
+namespace {
+
+// The scheduler's way into the host: a per-frame update.
+class FrameHook : public CCObject {
+public:
+    explicit FrameHook(std::function<void()> onFrame) : m_onFrame(std::move(onFrame)) {}
+    void update(float) override { m_onFrame(); }
+
+private:
+    std::function<void()> m_onFrame;
+};
+
+void complain(const std::string& text) {
+    const std::string line = "zelvo: " + text + "\n";
+    fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// The folder and its missing parents.
+bool makeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+// The absolute form of an existing folder; empty, with errno set, when it is not one.
+std::string existingFolder(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr)
+        return "";
+    struct stat info;
+    if (stat(resolved, &info) != 0)
+        return "";
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return "";
+    }
+    return resolved;
+}
+
+}  // namespace
+
+HostSession::HostSession(int argc, const char* const* argv) : m_started(std::chrono::steady_clock::now()) {
+    m_ready = prepare(argc, argv);
+}
+
+HostSession::~HostSession() {
+    m_control.close();
+    if (m_frameHook != nullptr) {
+        CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(m_frameHook);
+        m_frameHook->release();
+    }
+    if (m_exitTimer != 0)
+        CCRunLoop::sharedRunLoop()->removeTimer(m_exitTimer);
+}
+
+bool HostSession::prepare(int argc, const char* const* argv) {
+    m_exitStatus = 1;
+    if (!PlatformSetUpProcess())
+        return false;
+
+    std::string error;
+    switch (parseHostSettings(
+        argc, argv, [](const char* name) { return getenv(name); }, &m_settings, &error)) {
+        case HostSettingsResult::kHelp:
+            fputs(hostUsage().c_str(), stdout);
+            m_exitStatus = 0;
+            return false;
+        case HostSettingsResult::kError:
+            complain(error);
+            m_exitStatus = 2;
+            return false;
+        case HostSettingsResult::kRun:
+            break;
+    }
+
+    const std::string bundle = existingFolder(m_settings.bundle);
+    if (bundle.empty()) {
+        complain("cannot use \"" + m_settings.bundle + "\" as the bundle folder: " + strerror(errno));
+        return false;
+    }
+    std::string documents;
+    if (makeFolders(m_settings.documents))
+        documents = existingFolder(m_settings.documents);
+    if (documents.empty() || access(documents.c_str(), W_OK | X_OK) != 0) {
+        complain("cannot use \"" + m_settings.documents + "\" as the Documents folder: " + strerror(errno));
+        return false;
+    }
+    if (!m_settings.control.empty() && !m_control.open(m_settings.control, &error)) {
+        complain(error);
+        return false;
+    }
+
+    CCFileUtilsIOS* files = static_cast<CCFileUtilsIOS*>(CCFileUtils::sharedFileUtils());
+    files->setBundleRoot(bundle);
+    files->setDocumentsPath(documents);
+    NSSetDocumentDirectory(documents);
+    ZAssetsManager::setResourceHost(m_settings.resourceHost);
+    ServerHosts::setCodeUploadHost(m_settings.uploadHost);
+    ServerHosts::setLoginHost(m_settings.loginHost);
+    NSBundle::mainBundle()->setBundleIdentifier(m_settings.bundleId);
+    NSBundle::mainBundle()->setInfoDictionaryValue("CFBundleVersion", m_settings.bundleVersion);
+    UIDevice::currentDevice()->setSystemVersion(m_settings.systemVersion);
+    ChannelUpdateChecker::setAnswer(m_settings.updateAnswer);
+    CCRunLoop::sharedRunLoop()->setClockMode(m_settings.clock);
+    const CGSize pixels = UIScreen::mainScreen()->pixelSize(UIInterfaceOrientationLandscapeRight);
+    CCEGLView::sharedOpenGLView()->setFrameSize(pixels.width, pixels.height);
+    m_screen.listenToUpdateScreens();
+
+    // UIApplicationMain queues the launch after this task, so the task's own post runs after the launch.
+    CCRunLoop::sharedRunLoop()->post(
+        [this] { CCRunLoop::sharedRunLoop()->post([this] { startServices(); }); });
+    m_exitStatus = 0;
+    return true;
+}
+
+void HostSession::startServices() {
+    m_frameHook = new FrameHook([this] { everyFrame(); });
+    // Last in the tick: it reads what the frame's updates changed.
+    CCDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(m_frameHook, INT_MAX, false);
+    if (m_settings.exitAfterSeconds > 0) {
+        m_exitTimer = CCRunLoop::sharedRunLoop()->addTimer(0.05, [this] {
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_started;
+            if (elapsed.count() >= m_settings.exitAfterSeconds)
+                stop("--exit-after");
+        });
+    }
+    m_control.start();
+}
+
+void HostSession::everyFrame() {
+    m_screen.refresh();
+    if (m_settings.exitAfterFrames > 0 &&
+        CCDirector::sharedDirector()->getTotalFrames() >= m_settings.exitAfterFrames)
+        stop("--exit-after-frames");
+}
+
+void HostSession::stop(const char* why) {
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    complain(std::string("stopping (") + why + ")");
+    UIApplication::sharedApplication()->terminate();
+}

@@ -1,0 +1,97 @@
+#include "TextScreen.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "CCDirector.h"
+#include "UpdateLayer.h"
+#include "label_nodes/CCLabelTTF.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "menu_nodes/CCMenu.h"
+#include "menu_nodes/CCMenuItem.h"
+
+using namespace cocos2d;
+
+namespace {
+
+// Depth first in drawing order, skipping hidden subtrees: what comes later lies on top.
+void visitVisible(CCNode* node, const std::function<void(CCNode*)>& visit) {
+    if (node == nullptr || !node->isVisible())
+        return;
+    visit(node);
+    for (CCNode* child : node->getChildren())
+        visitVisible(child, visit);
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string line;
+    for (const std::string& text : texts)
+        line += (line.empty() ? "" : " | ") + text;
+    return line;
+}
+
+std::string visibleLabels(CCNode* scene) {
+    std::vector<std::string> texts;
+    visitVisible(scene, [&texts](CCNode* node) {
+        if (CCLabelTTF* label = dynamic_cast<CCLabelTTF*>(node))
+            texts.push_back(label->getString());
+    });
+    return joined(texts);
+}
+
+}  // namespace
+
+TextScreen::~TextScreen() {
+    if (m_listening)
+        extension::UpdateLayer::setTextsObserver(nullptr);
+}
+
+void TextScreen::listenToUpdateScreens() {
+    extension::UpdateLayer::setTextsObserver(
+        [this](const std::vector<std::string>& texts) { show(joined(texts)); });
+    m_listening = true;
+}
+
+void TextScreen::refresh() {
+    show(visibleLabels(CCDirector::sharedDirector()->getRunningScene()));
+}
+
+void TextScreen::show(std::string line) {
+    if (line == m_line)
+        return;
+    m_line = std::move(line);
+    const std::string out = "screen: " + (m_line.empty() ? std::string("(no text)") : m_line) + "\n";
+    fwrite(out.data(), 1, out.size(), stderr);
+    if (m_then && m_line.find(m_awaited) != std::string::npos) {
+        std::function<void()> then = std::move(m_then);
+        m_then = nullptr;
+        then();
+    }
+}
+
+void TextScreen::whenShowing(const std::string& text, std::function<void()> then) {
+    if (m_line.find(text) != std::string::npos) {
+        then();
+        return;
+    }
+    m_awaited = text;
+    m_then = std::move(then);
+}
+
+bool TextScreen::topmostMenuItem(CCPoint* centre) {
+    CCMenuItem* topmost = nullptr;
+    visitVisible(CCDirector::sharedDirector()->getRunningScene(), [&topmost](CCNode* node) {
+        CCMenuItem* item = dynamic_cast<CCMenuItem*>(node);
+        const CCMenu* menu = item != nullptr ? dynamic_cast<CCMenu*>(item->getParent()) : nullptr;
+        if (menu == nullptr || !menu->isEnabled() || !menu->isRunning() || !item->isEnabled())
+            return;
+        const CCSize size = item->getContentSize();
+        if (size.width > 0 && size.height > 0)
+            topmost = item;
+    });
+    if (topmost == nullptr)
+        return false;
+    const CCSize size = topmost->getContentSize();
+    *centre = topmost->convertToWorldSpace(CCPoint(size.width / 2, size.height / 2));
+    return true;
+}

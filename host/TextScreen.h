@@ -1,0 +1,44 @@
+#ifndef ZELVO_TEXTSCREEN_H
+#define ZELVO_TEXTSCREEN_H
+
+#include <functional>
+#include <string>
+
+#include "cocoa/CCGeometry.h"
+
+// The screen as a person at a terminal reads it: the texts of the visible labels, in drawing order, as
+// one line. Whenever the line changes, "screen: " and the line go to standard error; before anything is
+// shown the line is empty. Main thread only.
+class TextScreen {
+public:
+    TextScreen() = default;
+    ~TextScreen();
+    TextScreen(const TextScreen&) = delete;
+    TextScreen& operator=(const TextScreen&) = delete;
+
+    // The update screen tells its texts as they change, also those that a frame later are gone (an
+    // error text right before the game's scripts replace the scene).
+    void listenToUpdateScreens();
+    // Reads the running scene; after every frame, for the screens that the scripts build.
+    void refresh();
+    const std::string& line() const { return m_line; }
+
+    // `then` runs as soon as the line contains `text`: at once when it does already, else from the
+    // refresh that first shows it. One waiter at a time; a new one replaces the old.
+    void whenShowing(const std::string& text, std::function<void()> then);
+
+    // The centre, in world coordinates, of the topmost visible and enabled menu item of the running
+    // scene; false when there is none.
+    static bool topmostMenuItem(cocos2d::CCPoint* centre);
+
+private:
+    // Writes the line and tells the waiter, unless it is the line shown already.
+    void show(std::string line);
+
+    bool m_listening = false;
+    std::string m_line;
+    std::string m_awaited;
+    std::function<void()> m_then;
+};
+
+#endif

@@ -1,0 +1,11 @@
+#include "HostSession.h"
+#include "UIApplication.h"
+
+int main(int argc, char* argv[]) {
+    // The host session stands where the iOS entry keeps its outer autorelease pool: made before the
+    // application loop and let go after it. It prepares the process from the command line.
+    HostSession session(argc, argv);
+    if (!session.ready())
+        return session.exitStatus();
+    return UIApplicationMain(argc, argv, nullptr, "AppController");
+}
