@@ -6,6 +6,7 @@ packages=(
   cmake g++ pkg-config make
   libmozjs-102-dev
   libsqlcipher-dev
+  sqlite3
   libcurl4-openssl-dev
   zlib1g-dev
   libminizip-dev

@@ -1,6 +1,7 @@
 #include "script/ScriptApi.h"
 
 #include "jsb_frame.h"
+#include "script/jsb_sqlite.h"
 
 void jsb_register_socket(JSContext* cx, JS::HandleObject global) {
     static const char* const kObjects[] = {"socket", "http",  "sqlite",        "file",
@@ -8,4 +9,5 @@ void jsb_register_socket(JSContext* cx, JS::HandleObject global) {
     for (const char* name : kObjects) {
         jsb_define_object(cx, global, name, nullptr, 0);
     }
+    jsb_sqlite_define(cx, global);
 }

@@ -1,0 +1,124 @@
+#include "jsb_sqlite.h"
+
+#include <new>
+#include <string>
+
+#include "DataManager.h"
+#include "TempManager.h"
+#include "js_manual_conversions.h"
+#include "jsb_frame.h"
+
+namespace {
+
+// A message made by SQLite's formatter is null only when it ran out of memory.
+const char* messageOf(const CppSQLite3Exception& e) {
+    return e.errorMessage() ? e.errorMessage() : "SQLITE_NOMEM: out of memory";
+}
+
+// Runs sql on the store that the database number names (1 game, 2 per-user, 3 config), building the
+// store on first use. False, with nothing built or run, for any other number.
+template <class Result>
+bool runOnDatabase(int database, const char* sql, Result (TempManager::*onGame)(const char*),
+                   Result (DataManager::*onUser)(const char*), Result (TempManager::*onConfig)(const char*),
+                   Result* result) {
+    switch (database) {
+        case 1:
+            *result = (TempManager::getInstance()->*onGame)(sql);
+            return true;
+        case 2:
+            *result = (DataManager::getInstance()->*onUser)(sql);
+            return true;
+        case 3:
+            *result = (TempManager::getInstance()->*onConfig)(sql);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool JSB_sqliteQuery(JSContext* cx, uint32_t argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 2);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int database = 0;
+    const char* sql = nullptr;
+    bool ok = jsval_to_int(cx, args[0], &database);
+    ok &= jsval_to_charptr(cx, args[1], &sql);
+    JSB_CHECK_CONVERSIONS(cx, ok);
+
+    try {
+        std::string text;
+        if (!runOnDatabase(database, sql, &TempManager::query, &DataManager::query, &TempManager::queryConfig,
+                           &text)) {
+            args.rval().setNull();
+            return true;
+        }
+        unsigned short* utf16 = cc_utf8_to_utf16(text.c_str());
+        JSString* str = JS_NewUCStringCopyZ(cx, reinterpret_cast<const char16_t*>(utf16));
+        delete[] utf16;
+        if (!str) {
+            return false;  // longer than the engine's longest string, or no memory; reported by the engine
+        }
+        args.rval().setString(str);
+        return true;
+    } catch (const CppSQLite3Exception& e) {
+        JSB_PRECONDITION2(false, cx, messageOf(e));
+    } catch (const std::bad_alloc&) {
+        // A result too large for memory fails the call, never the process.
+        JS_ReportOutOfMemory(cx);
+    }
+    return false;
+}
+
+bool JSB_sqliteUpdate(JSContext* cx, uint32_t argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 2);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int database = 0;
+    const char* sql = nullptr;
+    bool ok = jsval_to_int(cx, args[0], &database);
+    ok &= jsval_to_charptr(cx, args[1], &sql);
+    JSB_CHECK_CONVERSIONS(cx, ok);
+
+    int changed = 0;
+    try {
+        if (!runOnDatabase(database, sql, &TempManager::queryUpdate, &DataManager::queryUpdate,
+                           &TempManager::queryUpdateConfig, &changed)) {
+            args.rval().setNull();
+            return true;
+        }
+    } catch (const CppSQLite3Exception& e) {
+        JSB_PRECONDITION2(false, cx, messageOf(e));
+    }
+    args.rval().set(int_to_jsval(cx, changed));
+    return true;
+}
+
+bool JSB_sqliteInitData(JSContext* cx, uint32_t argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 3);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    bool ok = jsval_to_int(cx, args[0], &a);
+    ok &= jsval_to_int(cx, args[1], &b);
+    ok &= jsval_to_int(cx, args[2], &c);
+    JSB_CHECK_CONVERSIONS(cx, ok);
+
+    try {
+        DataManager::getInstance()->init(a, b, c);
+    } catch (const CppSQLite3Exception& e) {
+        JSB_PRECONDITION2(false, cx, messageOf(e));
+    }
+    args.rval().setNull();
+    return true;
+}
+
+void jsb_sqlite_define(JSContext* cx, JS::HandleObject global) {
+    static const JSBFunction functions[] = {
+        {"query", JSB_sqliteQuery, 2, 7},
+        {"update", JSB_sqliteUpdate, 2, 7},
+        {"initData", JSB_sqliteInitData, 3, 7},
+    };
+    jsb_define_object(cx, global, "sqlite", functions);
+}
