@@ -1,0 +1,64 @@
+#include "SocketTestSupport.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "CCDirector.h"
+#include "platform/CCEGLView.h"
+
+int socketThreadCount() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == "send thread" || name == "recv thread";
+    }
+    return count;
+}
+
+bool waitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool waitForSocketThreads(int count) {
+    return waitUntil([count] { return socketThreadCount() == count; });
+}
+
+int openDescriptorCount() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+void SocketFixture::SetUp() {
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    director->setOpenGLView(cocos2d::CCEGLView::sharedOpenGLView());
+    director->startAnimation();
+}
+
+void SocketFixture::TearDown() {
+    endConnection();
+}
+
+void SocketFixture::endConnection() {
+    socket->disconnect();
+    EXPECT_TRUE(waitForSocketThreads(0)) << "socket threads left running";
+}
+
+void SocketFixture::frame() {
+    cocos2d::CCDirector::sharedDirector()->mainLoop();
+}
