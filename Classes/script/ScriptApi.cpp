@@ -7,13 +7,18 @@
 #include "script/jsb_sqlite.h"
 
 void jsb_register_socket(JSContext* cx, JS::HandleObject global) {
-    static const char* const kObjects[] = {"socket", "http",  "sqlite",        "file",
-                                           "util",   "stats", "ZPackageLoader"};
-    for (const char* name : kObjects) {
-        jsb_define_object(cx, global, name, nullptr, 0);
+    // An object whose Part has not landed yet has no functions.
+    const struct {
+        const char* name;
+        JSBFunctionList functions;
+    } kObjects[] = {
+        {"socket", jsb_socket_functions()}, {"http", {}},  {"sqlite", jsb_sqlite_functions()},
+        {"file", {}},                       {"util", {}},  {"stats", {}},
+        {"ZPackageLoader", {}},
+    };
+    for (const auto& object : kObjects) {
+        jsb_define_object(cx, global, object.name, object.functions.functions, object.functions.count);
     }
-    jsb_socket_define(cx, global);
-    jsb_sqlite_define(cx, global);
     // The services answer the scripts through the bridge, on this core.
     ZScriptBridge::setEvaluator([](const char* text) { ScriptingCore::getInstance()->evalString(text); });
 }

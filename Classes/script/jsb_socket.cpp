@@ -63,18 +63,11 @@ bool JSB_socketRecieve(JSContext* cx, uint32_t argc, JS::Value* vp) {
     return true;
 }
 
-void jsb_socket_define(JSContext* cx, JS::HandleObject global) {
+JSBFunctionList jsb_socket_functions() {
     static const JSBFunction kFunctions[] = {
         {"connect", JSB_socketConnect, 2, 7},     {"disconnect", JSB_socketDisconnect, 0, 7},
         {"connected", JSB_socketConnected, 0, 7}, {"send", JSB_socketSend, 2, 7},
         {"recieve", JSB_socketRecieve, 0, 7},
     };
-    JS::RootedValue value(cx);
-    if (!JS_GetProperty(cx, global, "socket", &value) || !value.isObject()) {
-        return;
-    }
-    JS::RootedObject socket(cx, &value.toObject());
-    for (const JSBFunction& function : kFunctions) {
-        JS_DefineFunction(cx, socket, function.name, function.native, function.length, function.attrs);
-    }
+    return jsb_function_list(kFunctions);
 }

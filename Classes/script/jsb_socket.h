@@ -5,6 +5,8 @@
 
 #include <jsapi.h>
 
+#include "jsb_frame.h"
+
 // The natives of the script object socket; each reaches the one HSocket.
 
 // connect(host, port): starts a connection to the port's low 16 bits; 0. The outcome comes later as
@@ -19,8 +21,7 @@ bool JSB_socketSend(JSContext* cx, uint32_t argc, JS::Value* vp);
 // recieve(): the oldest received text decoded as UTF-8, cut at a NUL; "" when none waits.
 bool JSB_socketRecieve(JSContext* cx, uint32_t argc, JS::Value* vp);
 
-// Defines the five functions, read-only and permanent, on the global object's socket object (nothing
-// when there is none).
-void jsb_socket_define(JSContext* cx, JS::HandleObject global);
+// The five functions of socket, in definition order.
+JSBFunctionList jsb_socket_functions();
 
 #endif

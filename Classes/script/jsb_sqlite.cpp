@@ -114,11 +114,11 @@ bool JSB_sqliteInitData(JSContext* cx, uint32_t argc, JS::Value* vp) {
     return true;
 }
 
-void jsb_sqlite_define(JSContext* cx, JS::HandleObject global) {
-    static const JSBFunction functions[] = {
+JSBFunctionList jsb_sqlite_functions() {
+    static const JSBFunction kFunctions[] = {
         {"query", JSB_sqliteQuery, 2, 7},
         {"update", JSB_sqliteUpdate, 2, 7},
         {"initData", JSB_sqliteInitData, 3, 7},
     };
-    jsb_define_object(cx, global, "sqlite", functions);
+    return jsb_function_list(kFunctions);
 }

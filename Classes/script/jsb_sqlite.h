@@ -5,6 +5,8 @@
 
 #include <jsapi.h>
 
+#include "jsb_frame.h"
+
 // The natives of the script object sqlite. Database numbers: 1 the game database, 2 the per-user
 // database, 3 the config database. An SQL failure fails the call with the wrapper's message.
 
@@ -15,8 +17,7 @@ bool JSB_sqliteUpdate(JSContext* cx, uint32_t argc, JS::Value* vp);
 // initData(a, b, c): selects the per-user database; null.
 bool JSB_sqliteInitData(JSContext* cx, uint32_t argc, JS::Value* vp);
 
-// Sets a new object "sqlite" with the three functions, read-only and permanent, on the global object, in
-// place of one defined there before.
-void jsb_sqlite_define(JSContext* cx, JS::HandleObject global);
+// The three functions of sqlite, in definition order.
+JSBFunctionList jsb_sqlite_functions();
 
 #endif

@@ -61,12 +61,25 @@ TEST(ScriptApiTest, ApiObjectsArePlainGlobalsMadeAnewOnEveryRun) {
     useCallback(jsb_register_socket);
     ScriptingCore* core = testCore();
     core->reset();
-    for (const char* name : {"socket", "http", "sqlite", "file", "util", "stats", "ZPackageLoader"}) {
-        const std::string code = std::string("var d = Object.getOwnPropertyDescriptor(globalThis, '") + name +
+    // The enumerable functions each object has so far.
+    const struct {
+        const char* name;
+        const char* keys;
+    } kObjects[] = {{"socket", "connect,disconnect,connected,send,recieve"},
+                    {"http", ""},
+                    {"sqlite", "query,update,initData"},
+                    {"file", ""},
+                    {"util", ""},
+                    {"stats", ""},
+                    {"ZPackageLoader", ""}};
+    for (const auto& object : kObjects) {
+        const std::string code = std::string("var d = Object.getOwnPropertyDescriptor(globalThis, '") +
+                                 object.name +
                                  "'); [typeof d.value, d.enumerable, d.writable, d.configurable,"
-                                 " Object.getPrototypeOf(d.value) === Object.prototype,"
-                                 " Object.keys(d.value).length].join()";
-        EXPECT_EQ(evalToString(code.c_str()), "object,true,true,true,true,0") << name;
+                                 " Object.getPrototypeOf(d.value) === Object.prototype].join() + ';' +"
+                                 " Object.keys(d.value).join()";
+        EXPECT_EQ(evalToString(code.c_str()), std::string("object,true,true,true,true;") + object.keys)
+            << object.name;
     }
     EXPECT_EQ(evalToString("new Set([socket, http, sqlite, file, util, stats, ZPackageLoader]).size"), "7");
 

@@ -63,6 +63,17 @@ struct JSBFunction {
     unsigned attrs;   // 7, 5 or 2
 };
 
+// The functions of one script object, in definition order.
+struct JSBFunctionList {
+    const JSBFunction* functions;
+    size_t count;
+};
+
+template <size_t N>
+constexpr JSBFunctionList jsb_function_list(const JSBFunction (&functions)[N]) {
+    return {functions, N};
+}
+
 // Makes a new plain object, sets it on the global under `name` (enumerable, writable, deletable; null
 // when the object could not be made) and defines the functions on it in order. Results are not checked:
 // a failure leaves a pending exception for the registration's caller to report.
