@@ -56,13 +56,19 @@ bool DemoServer::start(const Options& options, int port, std::string* error) {
 
     m_server.reset(new httplib::Server());
     const bool print = options.printRequests;
-    m_server->set_logger([this, print](const httplib::Request& req, const httplib::Response& res) {
+    // Requests are noted as they arrive: the logger runs after the answer has gone, so a client's next
+    // request on another connection could be logged before it.
+    m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(req.method + " " + req.path);
-        if (print)
-            printf("server: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
-        fflush(stdout);
+        return httplib::Server::HandlerResponse::Unhandled;
     });
+    if (print) {
+        m_server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            printf("server: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+            fflush(stdout);
+        });
+    }
     m_server->Get(R"(/kpt/([^/]+)/version\.txt)",
                   [this](const httplib::Request& req, httplib::Response& res) {
                       auto next = m_next.find(req.matches[1].str());
