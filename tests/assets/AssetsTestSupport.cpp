@@ -268,14 +268,12 @@ void AssetsTest::SetUp() {
     files->setBundleRoot(bundle_);
     files->setDocumentsPath(documents_);
     files->setSearchPaths({});
-    CCRunLoop::sharedRunLoop()->setClockMode(CCRunLoop::kClockFast);
+    frames_ = std::make_unique<DirectorFrames>();
     CCDirector::sharedDirector()->runWithScene(CCScene::create());
 }
 
 void AssetsTest::TearDown() {
-    CCDirector::sharedDirector()->purgeDirector();
-    CCAutoreleasePool::sharedPool()->drain();
-    CCRunLoop::sharedRunLoop()->setClockMode(CCRunLoop::kClockReal);
+    frames_.reset();
     fs::remove_all(root_);
 }
 
@@ -292,10 +290,7 @@ std::string AssetsTest::readFile(const std::string& path) {
     return bytes.str();
 }
 
-void AssetsTest::frame() {
-    CCRunLoop::sharedRunLoop()->advanceClock(1.0 / 60);
-    CCDirector::sharedDirector()->mainLoop();
-}
+void AssetsTest::frame() { frames_->frame(); }
 
 void AssetsTest::finishWorker(const TestManager& manager) {
     while (manager.working()) {

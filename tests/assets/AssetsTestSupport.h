@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "DirectorFrames.h"
 #include "ZAssetsManager.h"
 
 namespace httplib {
@@ -127,6 +128,7 @@ protected:
 
 private:
     std::string root_;
+    std::unique_ptr<DirectorFrames> frames_;
 };
 
 }  // namespace assets_test

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "DirectorFrames.h"
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "actions/CCActionInterval.h"
@@ -363,23 +364,10 @@ TEST_F(ActionTest, AStepMayFreeItsTargetOrOtherTargets) {
 
 class DirectorActionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        loop->setClockMode(CCRunLoop::kClockFast);
-        director->setOpenGLView(CCEGLView::sharedOpenGLView());
-        director->setAnimationInterval(1.0 / 60);
-    }
-    void TearDown() override {
-        director->purgeDirector();
-        CCAutoreleasePool::sharedPool()->drain();
-        loop->setClockMode(CCRunLoop::kClockReal);
-    }
-    void frame() {
-        loop->advanceClock(1.0 / 60);
-        director->mainLoop();
-    }
+    void frame() { frames.frame(); }
 
+    DirectorFrames frames;
     CCDirector* director = CCDirector::sharedDirector();
-    CCRunLoop* loop = CCRunLoop::sharedRunLoop();
 };
 
 TEST_F(DirectorActionTest, AMoveStartedBeforeTheSceneRunsWaitsForItsEntry) {

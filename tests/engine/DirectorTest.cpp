@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "DirectorFrames.h"
 #include "CCScheduler.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
@@ -70,23 +71,10 @@ private:
 
 class DirectorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        gLog.clear();
-        loop->setClockMode(CCRunLoop::kClockFast);
-        director->setOpenGLView(CCEGLView::sharedOpenGLView());
-        director->setAnimationInterval(1.0 / 60);
-    }
-    void TearDown() override {
-        director->purgeDirector();
-        CCAutoreleasePool::sharedPool()->drain();
-        loop->setClockMode(CCRunLoop::kClockReal);
-    }
-    // One frame after the clock has moved by `seconds`.
-    void frame(double seconds = 1.0 / 60) {
-        loop->advanceClock(seconds);
-        director->mainLoop();
-    }
+    void SetUp() override { gLog.clear(); }
+    void frame(double seconds = 1.0 / 60) { frames.frame(seconds); }
 
+    DirectorFrames frames;
     CCDirector* director = CCDirector::sharedDirector();
     CCRunLoop* loop = CCRunLoop::sharedRunLoop();
 };

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "DirectorFrames.h"
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "actions/CCActionInterval.h"
@@ -54,22 +55,9 @@ std::string joined(const std::vector<std::string>& parts) {
 
 class NodeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        loop->setClockMode(CCRunLoop::kClockFast);
-        director->setOpenGLView(CCEGLView::sharedOpenGLView());
-        director->setAnimationInterval(1.0 / 60);
-    }
-    void TearDown() override {
-        director->purgeDirector();
-        CCAutoreleasePool::sharedPool()->drain();
-        loop->setClockMode(CCRunLoop::kClockReal);
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            loop->advanceClock(1.0 / 60);
-            director->mainLoop();
-        }
-    }
+    void frames(int count) { stepper.frames(count); }
+
+    DirectorFrames stepper;
     // A running scene, entered in its first frame.
     CCScene* runningScene() {
         CCScene* scene = CCScene::create();
@@ -79,7 +67,6 @@ protected:
     }
 
     CCDirector* director = CCDirector::sharedDirector();
-    CCRunLoop* loop = CCRunLoop::sharedRunLoop();
 };
 
 TEST_F(NodeTest, FactoriesGiveAutoreleasedNodesWithTheirSizeAndAnchor) {

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DirectorFrames.h"
 #include "CCDirector.h"
 #include "ImageFixtures.h"
 #include "base_nodes/CCNode.h"
@@ -231,8 +233,6 @@ class MenuTest : public ResourceTest {
 protected:
     void SetUp() override {
         ResourceTest::SetUp();
-        loop->setClockMode(CCRunLoop::kClockFast);
-        director->setOpenGLView(CCEGLView::sharedOpenGLView());
         write(bundle() + "res/ui/btn.png", encodePng(100, 40, pattern(100, 40)));
         write(bundle() + "res/ui/btn_on.png", encodePng(100, 40, pattern(100, 40)));
         write(bundle() + "res/ui/caption.png", encodePng(30, 10, pattern(30, 10)));
@@ -254,25 +254,18 @@ protected:
         layer->addChild(dialog);
     }
     void TearDown() override {
-        director->purgeDirector();
-        CCAutoreleasePool::sharedPool()->drain();
-        loop->setClockMode(CCRunLoop::kClockReal);
+        stepper.reset();  // the scene goes before the resources it was made from
         ResourceTest::TearDown();
     }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            loop->advanceClock(1.0 / 60);
-            director->mainLoop();
-        }
-    }
+    void frames(int count) { stepper->frames(count); }
     void run() {
         director->runWithScene(scene);
         frames(2);
     }
     CCTouchDispatcher* touches() { return director->getTouchDispatcher(); }
 
+    std::unique_ptr<DirectorFrames> stepper = std::make_unique<DirectorFrames>();
     CCDirector* director = CCDirector::sharedDirector();
-    CCRunLoop* loop = CCRunLoop::sharedRunLoop();
     Target target;
     CCScene* scene = nullptr;
     CCNode* dialog = nullptr;

@@ -80,26 +80,3 @@ int errorLineCount(const std::string& output) {
     return count;
 }
 
-DirectorFrames::DirectorFrames() {
-    cocos2d::CCRunLoop::sharedRunLoop()->setClockMode(cocos2d::CCRunLoop::kClockFast);
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    director->setOpenGLView(cocos2d::CCEGLView::sharedOpenGLView());
-    director->setAnimationInterval(1.0 / 60);
-}
-
-DirectorFrames::~DirectorFrames() {
-    cocos2d::CCDirector::sharedDirector()->purgeDirector();
-    cocos2d::CCAutoreleasePool::sharedPool()->drain();
-    cocos2d::CCRunLoop::sharedRunLoop()->setClockMode(cocos2d::CCRunLoop::kClockReal);
-}
-
-void DirectorFrames::frame(double seconds) {
-    cocos2d::CCRunLoop::sharedRunLoop()->advanceClock(seconds);
-    cocos2d::CCDirector::sharedDirector()->mainLoop();
-}
-
-void DirectorFrames::frames(int count, double seconds) {
-    for (int i = 0; i < count; ++i) {
-        frame(seconds);
-    }
-}

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "DirectorFrames.h"
+
 #include "ScriptingCore.h"
 
 // The test process's one script core: the engine's registration callbacks, started,
@@ -21,17 +23,6 @@ std::string evalToString(const char* code);
 
 // Evaluates the expression: "ok:" and its value, or "threw:" and the exception's message (or value).
 std::string outcome(const std::string& expression);
-
-// Drives the director on the run loop's fast clock, for tests that run scenes: the director gets a view,
-// and goes back to no scene, an empty pool and the real clock when the object goes.
-class DirectorFrames {
-public:
-    DirectorFrames();
-    ~DirectorFrames();
-    // One frame after the clock has moved by `seconds`.
-    void frame(double seconds = 1.0 / 60);
-    void frames(int count, double seconds = 1.0 / 60);
-};
 
 // How many times the output went through the error path (a "jsb: ERROR: File ..." line, then the message).
 int errorLineCount(const std::string& output);
