@@ -6,30 +6,30 @@
 #include "jsb_proxy.h"
 
 JSObject* jsb_define_class(JSContext* cx, JS::HandleObject ns, JS::HandleObject parent,
-                           const JSBClassSpec& spec) {
+                           const JSBClassDef& def) {
     JS::RootedObject parentProto(cx, parent ? parent.get() : JS::GetRealmObjectPrototype(cx));
     // Of the binding class itself, with no native in its slot: it stands for no object.
-    JS::RootedObject proto(cx, JS_NewObjectWithGivenProto(cx, spec.clasp, parentProto));
+    JS::RootedObject proto(cx, JS_NewObjectWithGivenProto(cx, def.clasp, parentProto));
     if (!proto) {
         return nullptr;
     }
     JS::RootedObject classObject(cx);
-    if (spec.create) {
+    if (def.create) {
         JSFunction* constructor =
-            JS_NewFunction(cx, spec.create, spec.createLength, JSFUN_CONSTRUCTOR, spec.clasp->name);
+            JS_NewFunction(cx, def.create, def.createLength, JSFUN_CONSTRUCTOR, def.clasp->name);
         classObject = constructor ? JS_GetFunctionObject(constructor) : nullptr;
     } else {
         classObject = JS_NewPlainObject(cx);
     }
     if (!classObject || !JS_LinkConstructorAndPrototype(cx, classObject, proto) ||
-        (spec.create &&
-         !JS_DefineFunction(cx, classObject, "create", spec.create, spec.createLength, JSB_METHOD_ATTRS)) ||
-        (spec.methods && !JS_DefineFunctions(cx, proto, spec.methods)) ||
-        (spec.statics && !JS_DefineFunctions(cx, classObject, spec.statics)) ||
-        !JS_DefineProperty(cx, ns, spec.clasp->name, classObject, JSPROP_ENUMERATE)) {
+        (def.create &&
+         !JS_DefineFunction(cx, classObject, "create", def.create, def.createLength, JSB_METHOD_ATTRS)) ||
+        (def.methods && !JS_DefineFunctions(cx, proto, def.methods)) ||
+        (def.statics && !JS_DefineFunctions(cx, classObject, def.statics)) ||
+        !JS_DefineProperty(cx, ns, def.clasp->name, classObject, JSPROP_ENUMERATE)) {
         return nullptr;
     }
-    jsb_register_class(cx, *spec.type, spec.clasp, proto);
+    jsb_register_class(cx, *def.type, def.clasp, proto);
     return proto;
 }
 

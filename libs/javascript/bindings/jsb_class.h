@@ -13,7 +13,7 @@
 // Attributes of every binding method: listed, replaceable, not deletable.
 static const unsigned JSB_METHOD_ATTRS = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 
-struct JSBClassSpec {
+struct JSBClassDef {
     const JSClass* clasp;        // its name is the script name; at least one reserved slot
     const std::type_info* type;  // the natives whose proxies get this class
     JSNative create;             // also the constructor (`new cc.Node()` is `cc.Node.create()`); may be null
@@ -26,7 +26,7 @@ struct JSBClassSpec {
 // "prototype" inherits from `parent` (Object.prototype when null). Registers the class for the proxies and
 // returns the prototype; null with an exception pending when something could not be made.
 JSObject* jsb_define_class(JSContext* cx, JS::HandleObject ns, JS::HandleObject parent,
-                           const JSBClassSpec& spec);
+                           const JSBClassDef& def);
 
 // The object a namespace property (such as "cc") of the global holds, or null.
 JSObject* jsb_get_namespace(JSContext* cx, JS::HandleObject global, const char* name);

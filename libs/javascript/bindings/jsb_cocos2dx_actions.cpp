@@ -105,7 +105,7 @@ void jsb_register_actions(JSContext* cx, JS::HandleObject cc) {
     if (!interval) {
         return;
     }
-    const JSBClassSpec actions[] = {
+    const JSBClassDef actions[] = {
         {&kMoveToClass, &typeid(CCMoveTo), js_cocos2dx_CCMoveTo_create, 2, nullptr, nullptr},
         {&kFadeInClass, &typeid(CCFadeIn), js_cocos2dx_fade_create<CCFadeIn>, 1, nullptr, nullptr},
         {&kFadeOutClass, &typeid(CCFadeOut), js_cocos2dx_fade_create<CCFadeOut>, 1, nullptr, nullptr},
@@ -113,7 +113,7 @@ void jsb_register_actions(JSContext* cx, JS::HandleObject cc) {
         {&kRepeatForeverClass, &typeid(CCRepeatForever), js_cocos2dx_CCRepeatForever_create, 1, nullptr,
          nullptr},
     };
-    for (const JSBClassSpec& spec : actions) {
-        jsb_define_class(cx, cc, interval, spec);
+    for (const JSBClassDef& def : actions) {
+        jsb_define_class(cx, cc, interval, def);
     }
 }
