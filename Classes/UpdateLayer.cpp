@@ -191,7 +191,9 @@ void UpdateLayer::onProgress(int percent) {
 }
 
 void UpdateLayer::onError(AssetsManager::ErrorCode code) {
-    if (code != AssetsManager::Network)
+    // A package that cannot be stored or unpacked ends the update as surely as a lost connection; the
+    // player must be told, or the screen would stand at its last percentage for good.
+    if (code == AssetsManager::NoNewVersion)
         return;
     _label->setString(kNetworkErrorText);
     textsMayHaveChanged();

@@ -191,7 +191,7 @@ TEST_F(UpdateScreenTest, AFailedVersionRequestShowsTheNetworkErrorAndStillEnters
     EXPECT_EQ(scriptLog(), "bundle main.js");
 }
 
-TEST_F(UpdateScreenTest, APackageThatIsNotFoundLeavesTheScreenWhereItIs) {
+TEST_F(UpdateScreenTest, APackageThatCannotBeUnpackedSaysTheUpdateFailedAndStays) {
     writeFile(bundle_ + "/version.zelvo", "1.0");
     server_.setVersion("1.0", "1.1");
     server_.setVersion("1.1", "1.1");
@@ -207,8 +207,7 @@ TEST_F(UpdateScreenTest, APackageThatIsNotFoundLeavesTheScreenWhereItIs) {
     EXPECT_EQ(scriptLog(), "");
     EXPECT_EQ(CCDirector::sharedDirector()->getRunningScene(), screen->getParent());
     EXPECT_TRUE(childOfType<ZProgressBarNode>(screen)->isVisible());
-    ASSERT_EQ(screen->visibleTexts().size(), 1u);
-    EXPECT_EQ(screen->visibleTexts()[0].rfind("下载", 0), 0u) << screen->visibleTexts()[0];
+    EXPECT_EQ(screen->visibleTexts(), Texts{kNetworkError});
 }
 
 TEST_F(UpdateScreenTest, TheBundleDecidesWhetherCoreZelvoRunsAndTheCopyInTmpdirWins) {
@@ -274,7 +273,7 @@ TEST_F(UpdateScreenTest, ASecondScreenAddsAKeypadDelegateAndASearchPathAndMakesA
     EXPECT_EQ(scriptLog(), "menu " + std::to_string(delegates + 2));
 }
 
-TEST_F(UpdateScreenTest, TheScreenShowsTheDownloadSizeTheProgressAndOnlyNetworkErrors) {
+TEST_F(UpdateScreenTest, TheScreenShowsTheDownloadSizeTheProgressAndEveryFailure) {
     UpdateLayer* screen = new UpdateLayer();
     const struct {
         int totalBytes;
@@ -294,15 +293,17 @@ TEST_F(UpdateScreenTest, TheScreenShowsTheDownloadSizeTheProgressAndOnlyNetworkE
     EXPECT_STREQ(label->getString(), "下载100%...");
     EXPECT_FLOAT_EQ(barOf(screen)->getScaleX(), 200);
 
-    for (AssetsManager::ErrorCode code :
-         {AssetsManager::CreateFile, AssetsManager::NoNewVersion, AssetsManager::Uncompress}) {
-        screen->onError(code);
-        EXPECT_STREQ(label->getString(), "下载100%...") << code;
-    }
+    screen->onError(AssetsManager::NoNewVersion);
+    EXPECT_STREQ(label->getString(), "下载100%...");
+    // Every failure of the update says so; the label keeps its visibility.
     label->setVisible(false);
-    screen->onError(AssetsManager::Network);
-    EXPECT_STREQ(label->getString(), kNetworkError);
-    EXPECT_FALSE(label->isVisible());
+    for (AssetsManager::ErrorCode code :
+         {AssetsManager::Network, AssetsManager::CreateFile, AssetsManager::Uncompress}) {
+        label->setString("下载49%...");
+        screen->onError(code);
+        EXPECT_STREQ(label->getString(), kNetworkError) << code;
+        EXPECT_FALSE(label->isVisible());
+    }
 
     const Texts before = screen->visibleTexts();
     for (int state : {4, -1}) {

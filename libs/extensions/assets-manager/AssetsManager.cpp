@@ -1,15 +1,13 @@
 #include "assets-manager/AssetsManager.h"
 
 #include <curl/curl.h>
-#include <minizip/unzip.h>
-#include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "assets-manager/ArchiveUnpacker.h"
 #include "platform/CCFileUtils.h"
 #include "support/user_default/CCUserDefault.h"
 
@@ -20,9 +18,6 @@ namespace {
 
 const unsigned int kDefaultRequestTimeLimit = 10;
 const unsigned int kDefaultStallTimeLimit = 30;
-const size_t kEntryNameBufferSize = 512;
-const size_t kUnpackChunkSize = 8192;
-const size_t kEndRecordSize = 22;
 
 // libcurl may only be set up while one thread runs; the first manager is made on the main thread.
 void initCurlOnce() {
@@ -33,71 +28,6 @@ void initCurlOnce() {
 size_t downLoadPackage(void* data, size_t size, size_t count, void* file) {
     // A short count makes libcurl fail the transfer.
     return fwrite(data, 1, size * count, static_cast<FILE*>(file));
-}
-
-// An entry may only name something inside the storage folder, and the name must fit the name buffer.
-bool isSafeEntryName(const char* name, uLong length) {
-    if (length == 0 || length >= kEntryNameBufferSize || strlen(name) != length)
-        return false;
-    if (name[0] == '/' || strchr(name, '\\') != nullptr)
-        return false;
-    for (const char* part = name;;) {
-        const char* slash = strchr(part, '/');
-        const size_t partLength = slash != nullptr ? static_cast<size_t>(slash - part) : strlen(part);
-        if (partLength == 2 && part[0] == '.' && part[1] == '.')
-            return false;
-        if (slash == nullptr)
-            return true;
-        part = slash + 1;
-    }
-}
-
-// minizip's reader does not find an end record at the very start of the file, so it refuses an archive
-// without entries, which is that record alone (plus its comment).
-bool isEmptyArchive(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    unsigned char record[kEndRecordSize];
-    long size = -1;
-    if (fread(record, 1, sizeof record, file) == sizeof record && fseek(file, 0, SEEK_END) == 0)
-        size = ftell(file);
-    fclose(file);
-    if (size < 0 || memcmp(record, "PK\x05\x06", 4) != 0)
-        return false;
-    const unsigned entries = record[10] | record[11] << 8;
-    const unsigned commentLength = record[20] | record[21] << 8;
-    return entries == 0 && size == static_cast<long>(kEndRecordSize + commentLength);
-}
-
-// Mode 0777 whatever the umask, which other threads may rely on and so is left alone.
-void makeFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) == 0)
-        chmod(path.c_str(), 0777);
-}
-
-// Streams the current entry into `target`; false on a read, write or checksum failure. The entry is
-// closed either way.
-bool unpackCurrentEntry(unzFile zip, const std::string& target) {
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return false;
-    FILE* out = fopen(target.c_str(), "wb");
-    if (out == nullptr) {
-        unzCloseCurrentFile(zip);
-        return false;
-    }
-    char buffer[kUnpackChunkSize];
-    bool written = true;
-    int got;
-    while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
-        if (fwrite(buffer, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
-            written = false;
-            break;
-        }
-    }
-    written = fclose(out) == 0 && written && got == 0;
-    // Reports a checksum mismatch once the whole entry has been read.
-    return unzCloseCurrentFile(zip) == UNZ_OK && written;
 }
 
 // Posts on every call, also when the percentage has not moved; 0 lets the transfer go on.
@@ -194,31 +124,7 @@ bool AssetsManager::downLoad() {
 }
 
 bool AssetsManager::uncompress() {
-    const std::string package = temporaryPackagePath();
-    unzFile zip = unzOpen(package.c_str());
-    if (zip == nullptr)
-        return isEmptyArchive(package);
-    unz_global_info global;
-    bool ok = unzGetGlobalInfo(zip, &global) == UNZ_OK;
-    for (uLong i = 0; ok && i < global.number_entry; ++i) {
-        unz_file_info info;
-        char name[kEntryNameBufferSize];
-        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            !isSafeEntryName(name, info.size_filename)) {
-            ok = false;
-            break;
-        }
-        for (const char* slash = strchr(name, '/'); slash != nullptr; slash = strchr(slash + 1, '/')) {
-            makeFolder(_storagePath + std::string(name, static_cast<size_t>(slash - name)));
-        }
-        // A symbolic-link entry has no special handling: its target text is written as a plain file.
-        if (name[info.size_filename - 1] != '/')
-            ok = unpackCurrentEntry(zip, _storagePath + name);
-        if (ok && i + 1 < global.number_entry)
-            ok = unzGoToNextFile(zip) == UNZ_OK;
-    }
-    unzClose(zip);
-    return ok;
+    return unpackArchive(temporaryPackagePath(), _storagePath);
 }
 
 AssetsManager::Helper::~Helper() {
