@@ -7,6 +7,7 @@
 #include <js/Conversions.h>
 
 #include "ScriptTestSupport.h"
+#include "ZScriptBridge.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptRegistrations.h"
 
@@ -96,4 +97,41 @@ TEST(ScriptApiTest, ApiObjectsArePlainGlobalsMadeAnewOnEveryRun) {
     core->reset();
     EXPECT_EQ(evalToString("[typeof util.added, typeof stats.more, typeof util].join()"),
               "undefined,undefined,object");
+}
+
+// Services call global functions through the bridge; each argument is converted the way its caller chose.
+TEST(ScriptApiTest, BridgeCallsTheGlobalFunctionOfTheMomentWithEachArgumentAsChosen) {
+    useCallback(jsb_register_socket);
+    ScriptingCore* core = testCore();
+    core->reset();
+    const char* const kRecorder =
+        "var calls = [];"
+        "function show(v) { return v === null ? 'null' : Array.from(v, c => c.charCodeAt(0)).join('.'); }"
+        "function f() { calls.push(Array.from(arguments, show).join(',')); }";
+    ASSERT_NE(evalToString(kRecorder), "<failed>");
+    using Argument = ZScriptBridge::Argument;
+    const struct {
+        std::vector<Argument> arguments;
+        const char* seen;
+    } cases[] = {
+        {{{"\xC3\xA9", Argument::kBytes}, {"\xC3\xA9", Argument::kUtf8}}, "195.169,233"},
+        {{{"", Argument::kBytes}, {"", Argument::kUtf8}}, ",null"},
+        {{{std::string("a\0b", 3), Argument::kBytes}, {std::string("c\0d", 3), Argument::kUtf8}}, "97,99"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        evalToString("calls = []");
+        ZScriptBridge::callFunction("f", c.arguments);
+        EXPECT_EQ(evalToString("calls.join('|')"), c.seen);
+    }
+
+    // A missing or throwing function leaves nothing pending; after a reset the new global's function answers.
+    ZScriptBridge::callFunction("missing", {{"x", Argument::kBytes}});
+    evalToString("function g() { throw new Error('thrown'); }");
+    ZScriptBridge::callFunction("g", {});
+    EXPECT_FALSE(JS_IsExceptionPending(core->getGlobalContext()));
+    core->reset();
+    ASSERT_NE(evalToString(kRecorder), "<failed>");
+    ZScriptBridge::callFunction("f", {{"new", Argument::kUtf8}});
+    EXPECT_EQ(evalToString("calls.join('|')"), "110.101.119");
 }

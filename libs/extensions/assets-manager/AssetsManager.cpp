@@ -8,6 +8,7 @@
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "assets-manager/ArchiveUnpacker.h"
+#include "network/CurlSetup.h"
 #include "platform/CCFileUtils.h"
 #include "support/user_default/CCUserDefault.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 const unsigned int kDefaultRequestTimeLimit = 10;
 const unsigned int kDefaultStallTimeLimit = 30;
-
-// libcurl may only be set up while one thread runs; the first manager is made on the main thread.
-void initCurlOnce() {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)result;
-}
 
 size_t downLoadPackage(void* data, size_t size, size_t count, void* file) {
     // A short count makes libcurl fail the transfer.

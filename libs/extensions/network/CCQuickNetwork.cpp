@@ -1,0 +1,14 @@
+#include "network/CCQuickNetwork.h"
+
+namespace cocos2d {
+namespace extension {
+
+CCQuickHTTPRequest* CCQuickNetwork::createHTTPRequest(CCQuickHTTPRequestDelegate* delegate, const char* url,
+                                                      int method) {
+    CCQuickHTTPRequest* request = CCQuickHTTPRequest::createWithUrl(delegate, url, method);
+    request->start();
+    return request;
+}
+
+}  // namespace extension
+}  // namespace cocos2d
