@@ -4,6 +4,7 @@
 #include "ZScriptBridge.h"
 #include "js_manual_conversions.h"
 #include "jsb_frame.h"
+#include "script/jsb_package_loader.h"
 #include "script/jsb_socket.h"
 #include "script/jsb_sqlite.h"
 
@@ -49,7 +50,7 @@ void jsb_register_socket(JSContext* cx, JS::HandleObject global) {
         {"file", {}},
         {"util", {}},
         {"stats", {}},
-        {"ZPackageLoader", {}},
+        {"ZPackageLoader", jsb_package_loader_functions()},
     };
     for (const auto& object : kObjects) {
         jsb_define_object(cx, global, object.name, object.functions.functions, object.functions.count);

@@ -72,7 +72,7 @@ TEST(ScriptApiTest, ApiObjectsArePlainGlobalsMadeAnewOnEveryRun) {
                     {"file", ""},
                     {"util", ""},
                     {"stats", ""},
-                    {"ZPackageLoader", ""}};
+                    {"ZPackageLoader", "unzipRawFileToString"}};
     for (const auto& object : kObjects) {
         const std::string code = std::string("var d = Object.getOwnPropertyDescriptor(globalThis, '") +
                                  object.name +
