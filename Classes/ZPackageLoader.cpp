@@ -33,12 +33,17 @@ std::string fileNameOf(const char* url) {
     return slash != nullptr ? slash + 1 : url;
 }
 
+// A file that cannot be written whole is deleted again; one that cannot be opened is left alone (it may
+// be a folder of an earlier package).
 bool writeWhole(const std::string& path, const unsigned char* data, size_t size) {
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
     const bool written = fwrite(data, 1, size, file) == size;
-    return fclose(file) == 0 && written;
+    if (fclose(file) == 0 && written)
+        return true;
+    remove(path.c_str());
+    return false;
 }
 
 }  // namespace
@@ -127,8 +132,10 @@ void ZPackageLoader::handleZip(const std::string& name, int kind, CCQuickHTTPReq
     const std::string path = _folderPath + saveName;
     const size_t size = request->getResponseDataLength();
     const MallocBuffer body(request->getResponseData());
-    const bool ok = body != nullptr && writeWhole(path, body.get(), size) && uncompress(saveName.c_str());
-    remove(path.c_str());
+    const bool saved = body != nullptr && writeWhole(path, body.get(), size);
+    const bool ok = saved && uncompress(saveName.c_str());
+    if (saved)
+        remove(path.c_str());
     if (!ok)
         errorClear(name.c_str());
     else if (kind == kPackageKindZip)

@@ -1,12 +1,17 @@
-// The asset manager's worker steps on a 50 MB package: unpacking an archive of 2,000 files through
-// `uncompress` beside `unzip -qo` of the same archive, and downloading it from a loopback server through
-// `downLoad` beside `curl -o`. Times are wall-clock per run; each manager row carries `vs_tool`, the
-// tool's time per run divided by the manager's (above 1: the manager is faster), measured just before.
+// Package steps on a 50 MB zip of 2,000 files. The asset manager's worker: unpacking through `uncompress`
+// beside `unzip -qo` of the same archive, and downloading it from a loopback server through `downLoad`
+// beside `curl -o`. The package loader end to end, from the request to its script callback: the zip
+// into an empty folder and over the files of an earlier unpack, beside `curl -o` then `unzip -qo` (and
+// the removal of the saved file) doing the same; and a 1 MB gzip text package beside zlib's one-call
+// inflate of the same bytes. Times are wall-clock per run; each row of the system carries `vs_tool`, the
+// tool's time per run divided by the system's (above 1: the system is faster), measured just before.
+// The loader is polled every 0.1 ms rather than once a frame, so a row shows the work, not the frame rate.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <minizip/zip.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,10 +22,15 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "ZPackageLoader.h"
+#include "ZScriptBridge.h"
 #include "assets-manager/AssetsManager.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "platform/linux/CCFileUtilsIOS.h"
 
 namespace fs = std::filesystem;
 using cocos2d::extension::AssetsManager;
@@ -29,6 +39,7 @@ namespace {
 
 const int kFiles = 2000;
 const size_t kFileBytes = 43 * 1024;  // deflates to 58 %: an archive of about 50 MB
+const size_t kTextMemberBytes = 1000000;
 
 // Bytes from a 16-letter alphabet: about four bits of entropy each, which deflate brings to 58 %.
 std::string makeContent(std::mt19937& rng) {
@@ -36,6 +47,31 @@ std::string makeContent(std::mt19937& rng) {
     for (char& c : data)
         c = static_cast<char>('a' + rng() % 16);
     return data;
+}
+
+// Word-like text with numbers, deflated into one gzip member of about kTextMemberBytes.
+std::string makeTextMember(std::mt19937& rng) {
+    static const char* const kWords[] = {"card ", "player ", "table ",   "deals ",  "round ", "score ",
+                                         "hand ", "wins ",   "{\"id\":", ",\"n\":", "}\n"};
+    z_stream z = {};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string member(2 * kTextMemberBytes, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(&member[0]);
+    z.avail_out = static_cast<uInt>(member.size());
+    std::string block;
+    while (z.total_out < kTextMemberBytes) {
+        block.clear();
+        while (block.size() < 65536)
+            block += std::string(kWords[rng() % 11]) + std::to_string(rng() % 100000) + " ";
+        z.next_in = reinterpret_cast<Bytef*>(&block[0]);
+        z.avail_in = static_cast<uInt>(block.size());
+        deflate(&z, Z_NO_FLUSH);
+    }
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        std::abort();
+    member.resize(z.total_out);
+    deflateEnd(&z);
+    return member;
 }
 
 class Package {
@@ -57,6 +93,11 @@ public:
                                                            std::min<size_t>(length, 1 << 16));
                                      });
         });
+        std::mt19937 rng(7);
+        text_ = makeTextMember(rng);
+        server_.Get("/kpt/bench/text.gz", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(text_, "application/octet-stream");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running())
@@ -71,6 +112,8 @@ public:
     const std::string& archive() const { return archive_; }
     size_t size() const { return bytes_.size(); }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/kpt/bench/package.zip"; }
+    std::string textUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/kpt/bench/text.gz"; }
+    const std::string& text() const { return text_; }
     // An empty folder of that name under the bench's root.
     std::string folder(const std::string& name) const {
         const std::string path = root_ + "/" + name;
@@ -100,6 +143,7 @@ private:
     std::string root_;
     std::string archive_;
     std::string bytes_;
+    std::string text_;
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
@@ -158,10 +202,139 @@ void BM_DownLoad(benchmark::State& state) {
     state.counters["vs_tool"] = gToolSecondsPerRun / seconds;
 }
 
+// As measure, with `prepare` before each step and outside its time (manual timing).
+template <typename Prepare, typename Step>
+double measureEach(benchmark::State& state, size_t bytes, Prepare prepare, Step step) {
+    double spent = 0;
+    for (auto _ : state) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = step();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        spent += took.count();
+        if (!ok) {
+            state.SkipWithError("run failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    return spent / std::max<benchmark::IterationCount>(state.iterations(), 1);
+}
+
+void emptyFolder(const std::string& path) {
+    for (const auto& e : fs::directory_iterator(path))
+        fs::remove_all(e.path());
+}
+
+std::string gCallback;  // the last script callback, by its function name
+
+// The one loader, over a Documents folder of the bench, its callbacks caught at the script bridge.
+ZPackageLoader* benchLoader() {
+    static ZPackageLoader* loader = [] {
+        auto* files = static_cast<cocos2d::CCFileUtilsIOS*>(cocos2d::CCFileUtils::sharedFileUtils());
+        files->setDocumentsPath(gPackage->folder("documents"));
+        ZScriptBridge::setEvaluator([](const char* text) { gCallback = text; });
+        ZScriptBridge::setFunctionCaller(
+            [](const char* name, const std::vector<ZScriptBridge::Argument>&) { gCallback = name; });
+        return ZPackageLoader::getInstance();
+    }();
+    return loader;
+}
+
+std::string loaderFolder() {
+    benchLoader();
+    return cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath() + "tmpdir";
+}
+
+// From the request to the callback of success.
+bool loadPackage(bool text) {
+    ZPackageLoader* loader = benchLoader();
+    gCallback.clear();
+    const std::string url = text ? gPackage->textUrl() : gPackage->url();
+    if (!(text ? loader->addToDownLoadWithSuffix(url.c_str(), ZPackageLoader::kPackageKindText)
+               : loader->addToDownLoad(url.c_str(), ZPackageLoader::kPackageKindZip)))
+        return false;
+    cocos2d::CCScheduler* scheduler = cocos2d::CCDirector::sharedDirector()->getScheduler();
+    // The transfer's own time limit ends every request within 10 seconds.
+    while (gCallback.empty()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        scheduler->update(1.0f / 60);
+    }
+    cocos2d::CCAutoreleasePool::sharedPool()->drain();
+    return gCallback.rfind(text ? "ZPackageLoaderManagerGotFile" : "ZPackageLoaderManagerZipFinished", 0) ==
+           0;
+}
+
+std::string curlThenUnzip(const std::string& folder) {
+    const std::string saved = folder + "/package.zip";
+    return "curl -sf -o " + saved + " " + gPackage->url() + " && unzip -qo " + saved + " -d " + folder +
+           " && rm " + saved;
+}
+
+void BM_CurlUnzipIntoEmptyFolder(benchmark::State& state) {
+    const std::string folder = gPackage->folder("tool");
+    gToolSecondsPerRun = measureEach(
+        state, gPackage->size(), [&] { emptyFolder(folder); },
+        [&] { return runTool(curlThenUnzip(folder)); });
+}
+
+void BM_PackageLoaderIntoEmptyFolder(benchmark::State& state) {
+    const std::string folder = loaderFolder();
+    const double seconds = measureEach(
+        state, gPackage->size(), [&] { emptyFolder(folder); }, [] { return loadPackage(false); });
+    state.counters["vs_tool"] = gToolSecondsPerRun / seconds;
+}
+
+void BM_CurlUnzipOverEarlierUnpack(benchmark::State& state) {
+    const std::string folder = gPackage->folder("tool");
+    runTool(curlThenUnzip(folder));
+    gToolSecondsPerRun = measureEach(
+        state, gPackage->size(), [] {}, [&] { return runTool(curlThenUnzip(folder)); });
+}
+
+void BM_PackageLoaderOverEarlierUnpack(benchmark::State& state) {
+    emptyFolder(loaderFolder());
+    loadPackage(false);
+    const double seconds = measureEach(
+        state, gPackage->size(), [] {}, [] { return loadPackage(false); });
+    state.counters["vs_tool"] = gToolSecondsPerRun / seconds;
+}
+
+void BM_ZlibInflateText(benchmark::State& state) {
+    std::string member = gPackage->text();
+    std::vector<unsigned char> out(64 * member.size());
+    gToolSecondsPerRun = measureEach(
+        state, member.size(), [] {},
+        [&] {
+            z_stream z = {};
+            inflateInit2(&z, 15 + 16);
+            z.next_in = reinterpret_cast<Bytef*>(&member[0]);
+            z.avail_in = static_cast<uInt>(member.size());
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            const bool ok = inflate(&z, Z_FINISH) == Z_STREAM_END;
+            inflateEnd(&z);
+            return ok;
+        });
+}
+
+void BM_TextPackage(benchmark::State& state) {
+    const double seconds = measureEach(
+        state, gPackage->text().size(), [] {}, [] { return loadPackage(true); });
+    state.counters["vs_tool"] = gToolSecondsPerRun / seconds;
+}
+
 BENCHMARK(BM_UnzipCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Uncompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_DownLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_CurlUnzipIntoEmptyFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_PackageLoaderIntoEmptyFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_CurlUnzipOverEarlierUnpack)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_PackageLoaderOverEarlierUnpack)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_ZlibInflateText)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1);
+BENCHMARK(BM_TextPackage)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 }  // namespace
 

@@ -25,12 +25,12 @@ struct DownloadCase {
     std::string body;
     std::string callback;
     std::vector<std::string> tree;  // "tmpdir" afterwards: the saved package always gone
+    std::string folderBefore = "";  // made in "tmpdir" first
 };
 
 const std::string kZip = makeZip({{"x/y.txt", "y"}});
 const std::vector<std::string> kZipTree = {"x/", "x/y.txt"};
 
-// 30 × the body's size is the first text length that does not fit the inflater's buffer.
 std::string textOf(size_t length) {
     return std::string(length, 'a');
 }
@@ -50,6 +50,15 @@ const DownloadCase kDownloads[] = {
      makeZip({{"ok.txt", "1"}, {"../evil.txt", "x"}}),
      "error:s.zip",
      {"ok.txt"}},
+    {"a folder where the package is saved",
+     kZipMarker,
+     "/p/f.zip",
+     2,
+     "/p/f.zip",
+     kZip,
+     "error:f.zip",
+     {"f.zip/"},
+     "f.zip"},
     {"text",
      kDotMarker,
      "/p/t.json.gz",
@@ -77,6 +86,7 @@ const DownloadCase kDownloads[] = {
     {"text not gzip", kDotMarker, "/p/b.gz", 1, "/p/b.gz", "plain", "error:b.gz", {}},
     {"text body empty", kDotMarker, "/p/0.gz", 1, "/p/0.gz", "", "error:0.gz", {}},
     {"text inflating to nothing", kDotMarker, "/p/nil.gz", 1, "/p/nil.gz", gzipText(""), "error:nil.gz", {}},
+    // 30 × the body's size is the first text length that does not fit the inflater's buffer.
     {"text of 30 × the body",
      kDotMarker,
      "/p/30.gz",
@@ -101,6 +111,8 @@ TEST_F(PackageTest, EachKindEndsInItsCallbackWithTheFileName) {
         SCOPED_TRACE(c.what);
         if (!c.path.empty())
             server_.serve(c.path, c.body);
+        if (!c.folderBefore.empty())
+            fs::create_directory(tmpdir_ + c.folderBefore);
         const std::string url = server_.url(c.target);
         ASSERT_TRUE(c.start == kZipMarker ? loader_->addToDownLoad(url.c_str(), c.kind)
                                           : loader_->addToDownLoadWithSuffix(url.c_str(), c.kind));

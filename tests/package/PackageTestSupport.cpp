@@ -148,7 +148,9 @@ std::string PackageTest::log() {
     return evalToString("packageLog.join('|')");
 }
 
-void PackageTest::clearLog() { evalToString("packageLog = []"); }
+void PackageTest::clearLog() {
+    evalToString("packageLog = []");
+}
 
 std::string PackageTest::logAfter(size_t count) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
