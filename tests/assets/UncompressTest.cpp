@@ -84,6 +84,7 @@ const UnpackCase kCases[] = {
     {"name of 512 bytes", {{"ok.txt", "1"}, {longName(512), "x"}}, false, {"ok.txt"}},
     {"name of 511 bytes", {{longName(511), "x"}}, true, {kX + "/", kX + "/" + kX + "/", longName(511)}},
     {"dot parts stay inside", {{"./a/./b..c", "1"}}, true, {"a/", "a/b..c"}},
+    {"a file where a folder is", {{"a/b/", ""}, {"a/b", "x"}}, false, {"a/", "a/b/"}},
     {"the temporary name", {{"ok.txt", "1"}, {"a/.zelvo-unpacking", "x"}}, false, {"ok.txt"}},
     // The root version file goes in last, and only when everything else did; others are ordinary files.
     {"version file held back",

@@ -1,5 +1,6 @@
 #include "assets-manager/ArchiveUnpacker.h"
 
+#include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 
@@ -91,6 +92,21 @@ void sweepLeftovers(const std::string& folder) {
         fs::remove(path, error);
 }
 
+// Puts the whole temporary file `part` in the place of `target` in one step. An existing file is swapped
+// with it and its old content then deleted under the temporary name: renaming over it would make ext4
+// start writing the new file back at once (its replace-by-rename rule), which made unpacking over an
+// earlier package far slower than into an empty folder. Anything but a plain file in the way is left to
+// the rename, which refuses a folder.
+bool replaceWith(const std::string& part, const std::string& target) {
+    struct stat existing;
+    if (lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        remove(part.c_str());
+        return true;
+    }
+    return rename(part.c_str(), target.c_str()) == 0;
+}
+
 // Streams the current entry into a temporary file beside `target` and renames it over `target` once it
 // is whole; false on a read, write, close or checksum failure, with the temporary file gone. The entry is
 // closed either way.
@@ -115,7 +131,7 @@ bool unpackCurrentEntry(unzFile zip, const std::string& target) {
     written = fclose(out) == 0 && written && got == 0;
     // Reports a checksum mismatch once the whole entry has been read.
     written = unzCloseCurrentFile(zip) == UNZ_OK && written;
-    if (written && rename(part.c_str(), target.c_str()) == 0)
+    if (written && replaceWith(part, target))
         return true;
     remove(part.c_str());
     return false;
