@@ -4,6 +4,7 @@
 #include "ZScriptBridge.h"
 #include "js_manual_conversions.h"
 #include "jsb_frame.h"
+#include "script/jsb_http.h"
 #include "script/jsb_package_loader.h"
 #include "script/jsb_socket.h"
 #include "script/jsb_sqlite.h"
@@ -45,7 +46,7 @@ void jsb_register_socket(JSContext* cx, JS::HandleObject global) {
         JSBFunctionList functions;
     } kObjects[] = {
         {"socket", jsb_socket_functions()},
-        {"http", {}},
+        {"http", jsb_http_functions()},
         {"sqlite", jsb_sqlite_functions()},
         {"file", {}},
         {"util", {}},

@@ -55,9 +55,14 @@ std::vector<std::string> HttpTestServer::requests() const {
     return requests_;
 }
 
+std::string HttpTestServer::requestBody(size_t index) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return index < bodies_.size() ? bodies_[index] : "";
+}
+
 std::string HttpTestServer::lastBody() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return lastBody_;
+    return bodies_.empty() ? "" : bodies_.back();
 }
 
 std::string HttpTestServer::lastHeader(const std::string& name) const {
@@ -73,8 +78,8 @@ bool HttpTestServer::waitForRequests(size_t count) const {
 
 void HttpTestServer::serve(const httplib::Request& request, httplib::Response& response) {
     std::unique_lock<std::mutex> lock(mutex_);
-    requests_.push_back(request.method + " " + request.path);
-    lastBody_ = request.body;
+    requests_.push_back(request.method + " " + request.target);
+    bodies_.push_back(request.body);
     lastHeaders_ = {request.headers.begin(), request.headers.end()};
     changed_.notify_all();
     auto found = answers_.find(request.path);

@@ -31,10 +31,12 @@ public:
     void stall(const std::string& path);
     void release();
 
-    // Every request so far as "<method> <path>", in arrival order.
+    // Every request so far as "<method> <path and query>", in arrival order.
     std::vector<std::string> requests() const;
-    // The body and headers of the last request to arrive.
+    // The body of the request that arrived as number `index` (from 0), and of the last one.
+    std::string requestBody(size_t index) const;
     std::string lastBody() const;
+    // A header of the last request to arrive.
     std::string lastHeader(const std::string& name) const;
     // Waits up to 20 seconds until `count` requests have arrived.
     bool waitForRequests(size_t count) const;
@@ -56,7 +58,7 @@ private:
     bool released_ = false;
     std::map<std::string, Answer> answers_;
     std::vector<std::string> requests_;
-    std::string lastBody_;
+    std::vector<std::string> bodies_;
     std::multimap<std::string, std::string> lastHeaders_;
 };
 

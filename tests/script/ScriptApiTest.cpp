@@ -67,7 +67,7 @@ TEST(ScriptApiTest, ApiObjectsArePlainGlobalsMadeAnewOnEveryRun) {
         const char* name;
         const char* keys;
     } kObjects[] = {{"socket", "connect,disconnect,connected,send,recieve"},
-                    {"http", ""},
+                    {"http", "get,post,uploadCode"},
                     {"sqlite", "query,update,initData"},
                     {"file", ""},
                     {"util", ""},
