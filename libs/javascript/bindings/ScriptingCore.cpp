@@ -17,6 +17,7 @@
 #include <js/SourceText.h>
 #include <js/Warnings.h>
 
+#include "XMLHTTPRequest.h"
 #include "cocos2d_specifics.h"
 #include "jsb_frame.h"
 #include "jsb_proxy.h"
@@ -139,6 +140,7 @@ void ScriptingCore::destroyContext() {
     }
     // Every root must go before its context, and no schedule may call into it afterwards.
     JSScheduleWrapper::releaseAllForContext();
+    MinXmlHttpRequest::releaseAllForContext();
     jsb_clear_proxies();
     m_global.reset();
     JS::LeaveRealm(m_cx, m_outerRealm);

@@ -5,6 +5,7 @@
 #include "jsb_cocos2dx_extension.h"
 #include "jsb_reserved_names.h"
 #include "jsb_system.h"
+#include "XMLHTTPRequest.h"
 
 void jsb_add_engine_registrations(ScriptingCore* core) {
     static const sc_register_sth kCallbacks[] = {
@@ -17,6 +18,7 @@ void jsb_add_engine_registrations(ScriptingCore* core) {
         jsb_register_chipmunk,
         jsb_register_system,
         JSB_register_opengl,
+        MinXmlHttpRequest::_js_register,
     };
     for (sc_register_sth callback : kCallbacks) {
         core->addRegisterCallback(callback);
