@@ -221,3 +221,22 @@ int gzdecompress(unsigned char* data, unsigned long ndata, unsigned char* out, u
     }
     return outcome.code;
 }
+
+bool gzIsWholeMember(const unsigned char* data, unsigned long ndata) {
+    z_stream s{};
+    if (inflateInit2(&s, kGzipWindowBits) != Z_OK) {
+        return false;
+    }
+    s.next_in = const_cast<unsigned char*>(data);
+    unsigned char scratch[16384];  // the text itself is not wanted
+    int rc;
+    do {
+        s.avail_in = clampToUInt(ndata - s.total_in);
+        s.next_out = scratch;
+        s.avail_out = sizeof scratch;
+        rc = inflate(&s, Z_NO_FLUSH);
+    } while (rc == Z_OK);
+    const bool whole = rc == Z_STREAM_END && s.total_in == ndata;
+    inflateEnd(&s);
+    return whole;
+}

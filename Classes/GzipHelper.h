@@ -18,4 +18,8 @@ int gzcompress(unsigned char* data, unsigned long ndata, unsigned char* out, uns
 // must therefore exceed the inflated size by at least one byte.
 int gzdecompress(unsigned char* data, unsigned long ndata, unsigned char* out, unsigned long* length);
 
+// True when data is exactly one whole gzip member whose trailer checks out: gzdecompress answers 0 for a
+// member cut short as well, so a caller that must not take a part for the whole asks this too.
+bool gzIsWholeMember(const unsigned char* data, unsigned long ndata);
+
 #endif

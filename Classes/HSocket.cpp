@@ -22,6 +22,7 @@
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "GameFrame.h"
 #include "GzipHelper.h"
 #include "ZScriptBridge.h"
 
@@ -33,9 +34,6 @@ const char* const kOnClose = "SocketHelper.onClose();";
 const char* const kRecieveData = "SocketHelper.recieveData();";
 
 constexpr uint32_t kHeaderLength = 4;
-constexpr uint32_t kMaxFrameLength = 102400;
-// A payload must inflate to fewer than this many times its own size.
-constexpr unsigned long kInflateRatio = 30;
 constexpr std::chrono::seconds kConnectTimeout(10);
 
 // False when the peer ended the stream or a read failed.
@@ -68,19 +66,6 @@ void writeAll(int descriptor, const unsigned char* data, size_t size) {
         data += written;
         size -= static_cast<size_t>(written);
     }
-}
-
-// gzdecompress also answers 0 for a member that simply stops. A whole member ends with the length of its
-// text, which inflation has checked; the bytes that end a cut one match it only by chance.
-bool endsWithItsLength(const std::vector<unsigned char>& member, unsigned long textLength) {
-    if (member.size() < 4) {
-        return false;
-    }
-    const unsigned char* trailer = member.data() + member.size() - 4;
-    const uint32_t length = static_cast<uint32_t>(trailer[3]) << 24 |
-                            static_cast<uint32_t>(trailer[2]) << 16 | static_cast<uint32_t>(trailer[1]) << 8 |
-                            trailer[0];
-    return length == static_cast<uint32_t>(textLength);
 }
 
 }  // namespace
@@ -226,39 +211,24 @@ struct HSocket::Connection {
 
     // Receive thread: queues every text until the stream ends or a frame is refused.
     void doReceiveDataLoop() {
+        const FrameSource source = [this](unsigned char* data, size_t size) {
+            return readAll(descriptor, data, size);
+        };
         for (;;) {
-            uint32_t wire;
-            if (!readAll(descriptor, reinterpret_cast<unsigned char*>(&wire), kHeaderLength)) {
-                sendMessageToUIThread(kMessageClosed);
-                return;
+            std::string text;
+            switch (readFrame(source, &text)) {
+                case FrameRead::Text: {
+                    std::lock_guard<std::mutex> lock(receiveMutex);
+                    receiveQueue.push_back(std::move(text));
+                    break;
+                }
+                case FrameRead::Closed:
+                    sendMessageToUIThread(kMessageClosed);
+                    return;
+                case FrameRead::Error:
+                    sendMessageToUIThread(kMessageError);
+                    return;
             }
-            const uint32_t length = ntohl(wire);
-            if (length > kMaxFrameLength) {
-                sendMessageToUIThread(kMessageError);
-                return;
-            }
-            if (length == 0) {
-                continue;
-            }
-            if (length <= kHeaderLength) {
-                sendMessageToUIThread(kMessageClosed);
-                return;
-            }
-            std::vector<unsigned char> payload(length - kHeaderLength);
-            if (!readAll(descriptor, payload.data(), payload.size())) {
-                sendMessageToUIThread(kMessageClosed);
-                return;
-            }
-            // gzdecompress needs a spare byte, so a text of exactly this size is refused too.
-            unsigned long textLength = kInflateRatio * payload.size();
-            std::vector<unsigned char> text(textLength);
-            if (gzdecompress(payload.data(), payload.size(), text.data(), &textLength) != 0 ||
-                !endsWithItsLength(payload, textLength)) {
-                sendMessageToUIThread(kMessageError);
-                return;
-            }
-            std::lock_guard<std::mutex> lock(receiveMutex);
-            receiveQueue.emplace_back(reinterpret_cast<const char*>(text.data()), textLength);
         }
     }
 

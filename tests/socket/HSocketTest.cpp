@@ -219,6 +219,9 @@ TEST_F(HSocketTest, FramesTheReceiverTakesOrRefuses) {
         {"not gzip", frameOf("plain text, not a member"), kOnError, ""},
         {"bytes after the member", frameOf(member + "tail"), kOnError, ""},
         {"a member cut short", frameOf(member.substr(0, member.size() - 6)), kOnError, ""},
+        // Inflates to nothing, and its last four bytes read as the length 0 of an empty text.
+        {"a member cut in its header", frameOf(member.substr(0, 6) + std::string(4, '\0')), kOnError, ""},
+        {"the member of an empty text", frameOf(gzipMember("")), "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
