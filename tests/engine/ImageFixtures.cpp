@@ -108,6 +108,30 @@ std::string encodeWebp(int width, int height, const std::vector<unsigned char>& 
     return out;
 }
 
+std::string declaringSize(std::string image, uint32_t width, uint32_t height) {
+    auto put = [&image](size_t at, uint32_t value, int bytes, bool bigEndian) {
+        for (int i = 0; i < bytes; ++i) {
+            image[at + i] = static_cast<char>(value >> (8 * (bigEndian ? bytes - 1 - i : i)));
+        }
+    };
+    if (image.compare(0, 4, "\x89PNG") == 0) {  // IHDR fields, then its CRC
+        put(16, width, 4, true);
+        put(20, height, 4, true);
+        put(29, crc32(0, reinterpret_cast<const Bytef*>(&image[12]), 17), 4, true);
+    } else if (image.compare(0, 2, "\xff\xd8") == 0) {  // the frame header after its marker and length
+        const size_t frame = image.find("\xff\xc0");
+        put(frame + 5, height, 2, true);
+        put(frame + 7, width, 2, true);
+    } else {  // VP8L: 14 bits each of width - 1 and height - 1 after the signature byte
+        uint32_t bits = static_cast<uint8_t>(image[21]) | static_cast<uint8_t>(image[22]) << 8 |
+                        static_cast<uint8_t>(image[23]) << 16 |
+                        static_cast<uint32_t>(static_cast<uint8_t>(image[24])) << 24;
+        bits = (bits & ~0x0FFFFFFFu) | (width - 1) | (height - 1) << 14;
+        put(21, bits, 4, false);
+    }
+    return image;
+}
+
 std::string pvrV2(uint32_t width, uint32_t height, uint32_t formatCode, const std::string& data) {
     std::string out;
     for (const uint32_t field :

@@ -21,6 +21,8 @@ std::string encodePng(int width, int height, const std::vector<unsigned char>& r
 std::string encodeGrayPng(int width, int height, const std::vector<unsigned char>& gray);
 std::string encodeJpeg(int width, int height, const std::vector<unsigned char>& rgba);
 std::string encodeWebp(int width, int height, const std::vector<unsigned char>& rgba);
+// The PNG, JPEG or lossless WebP file with its header declaring another size (the pixel data unchanged).
+std::string declaringSize(std::string image, uint32_t width, uint32_t height);
 
 // A version 2 file: `formatCode` is the low byte of the flags; the data follows the 52-byte header.
 std::string pvrV2(uint32_t width, uint32_t height, uint32_t formatCode, const std::string& data);

@@ -97,6 +97,35 @@ TEST(ImageTest, DataThatDoesNotDecodeLeavesAnEmptyImage) {
     }
 }
 
+// A few hundred bytes may declare gigabytes of pixels: anything over 16 M pixels (4096 x 4096) is refused
+// before its buffer is allocated.
+TEST(ImageTest, ImagesOverThePixelBoundAreRefusedAsFailedDecodes) {
+    const std::vector<unsigned char> rgba = pattern(4, 4);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"jpeg of 21141 x 63494", declaringSize(encodeJpeg(4, 4, rgba), 21141, 63494)},
+        {"jpeg of 4097 x 4096", declaringSize(encodeJpeg(4, 4, rgba), 4097, 4096)},
+        {"png of 65536 x 65536", declaringSize(encodePng(4, 4, rgba), 65536, 65536)},
+        {"png of 1 x 16777217", declaringSize(encodePng(4, 4, rgba), 1, 16777217)},
+        {"webp of 16384 x 16384", declaringSize(encodeWebp(4, 4, rgba), 16384, 16384)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCImage image;
+        EXPECT_FALSE(decode(image, c.bytes, CCImage::kFmtUnKnown));
+        expectEmpty(image);
+    }
+
+    std::vector<unsigned char> pixels(4096 * 4097 * 4, 0x7f);
+    CCImage raw;
+    EXPECT_FALSE(raw.initWithImageData(pixels.data(), static_cast<int>(pixels.size()), CCImage::kFmtRawData,
+                                       4097, 4096));
+    EXPECT_TRUE(raw.initWithImageData(pixels.data(), static_cast<int>(pixels.size()), CCImage::kFmtRawData,
+                                      4096, 4096));
+}
+
 TEST(ImageTest, RawDataIsTakenAsRgba8888OfTheGivenSize) {
     std::vector<unsigned char> rgba = pattern(3, 2);
     CCImage image;

@@ -82,6 +82,8 @@ TEST_F(ScrambledResourceTest, ImageLoadPrefersTheScrambledFile) {
     write(bundle() + "res/k.pngzelvo", scrambleSprite(png(15)));
     write(bundle() + "res/m.pngzelvo", png(16));
     write(bundle() + "res/p.png", png(17));
+    write(bundle() + "res/q.jpgzelvo",
+          scrambleImage(declaringSize(encodeJpeg(4, 4, pattern(4, 4)), 21141, 63494)));
 
     // A failed load logs the name that it was asked for, which the cache has resolved when a plain file
     // exists.
@@ -103,6 +105,7 @@ TEST_F(ScrambledResourceTest, ImageLoadPrefersTheScrambledFile) {
         {"scrambled with the sprite key", "res/k.png", 0, "res/k.png"},
         {"not scrambled at all", "res/m.png", 0, "res/m.png"},
         {"plain only", "res/p.png", 17, ""},
+        {"scrambled jpeg declaring 21141 x 63494 pixels", "res/q.jpg", 0, "res/q.jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,6 +22,13 @@ const char kImageKey[] = "Mb7QwErTy2UiOp9AsLfGh3Jk";
 const int kImageKeyLength = 24;
 const char kScrambledSuffix[] = "zelvo";
 const size_t kBytesPerPixel = 4;
+// The largest image taken: 16 M pixels (a 64 MiB pixel buffer, 4096 x 4096), the largest texture every
+// device the game runs on accepts. A few hundred bytes of header may declare gigabytes of pixels.
+const size_t kMaxPixels = 4096 * 4096;
+
+bool sizeIsSane(size_t width, size_t height) {
+    return width > 0 && height > 0 && width <= kMaxPixels / height;
+}
 
 bool startsWith(const unsigned char* data, size_t length, const char* signature, size_t signatureLength) {
     return length >= signatureLength && memcmp(data, signature, signatureLength) == 0;
@@ -39,8 +46,11 @@ bool isWebp(const unsigned char* data, size_t length) {
     return startsWith(data, length, "RIFF", 4) && length >= 12 && memcmp(data + 8, "WEBP", 4) == 0;
 }
 
-// Sizes the pixel buffer; false when the memory cannot be had.
+// Sizes the pixel buffer; false for a size beyond the bound or when the memory cannot be had.
 bool allocatePixels(std::vector<unsigned char>& pixels, size_t width, size_t height) {
+    if (!sizeIsSane(width, height)) {
+        return false;
+    }
     try {
         pixels.resize(width * height * kBytesPerPixel);
     } catch (const std::bad_alloc&) {
@@ -98,6 +108,11 @@ bool decodeJpeg(const unsigned char* data, size_t length, std::vector<unsigned c
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
+    // Refused before the decoder sets up its buffers for the declared size.
+    if (!sizeIsSane(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     if (!allocatePixels(pixels, info.output_width, info.output_height)) {
@@ -179,7 +194,7 @@ bool CCImage::decode(const unsigned char* data, size_t length) {
 
 bool CCImage::takeRawData(const unsigned char* data, size_t length, int width, int height,
                           int bitsPerComponent) {
-    if (bitsPerComponent != 8 || width <= 0 || height <= 0 ||
+    if (bitsPerComponent != 8 || width <= 0 || height <= 0 || !sizeIsSane(width, height) ||
         static_cast<size_t>(width) * static_cast<size_t>(height) > length / kBytesPerPixel) {
         return false;
     }

@@ -9,7 +9,8 @@
 namespace cocos2d {
 
 // Decoded pixels, always RGBA8888 (4 bytes a pixel, rows top to bottom). A failed init leaves an empty
-// image of 0 x 0 pixels.
+// image of 0 x 0 pixels. Images of more than 16 M pixels (4096 x 4096, a 64 MiB buffer) are refused as
+// failed decodes before their pixels are allocated, whatever the format.
 class CCImage : public CCObject {
 public:
     // The last value leaves the format to the decoder. Encoded data is recognised by its signature
