@@ -1,5 +1,7 @@
 #include "ScriptingCore.h"
 
+#include <sys/resource.h>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -27,6 +29,15 @@
 namespace {
 
 char s_reportBuffer[16384];
+
+// On 64-bit machines the engine reserves 2 GiB of address space for JIT code as it starts, and fails to
+// start when it cannot. Under a smaller address-space limit (ulimit -v) it runs without its JIT backend:
+// scripts are interpreted, slower but the same. The rest of the process needs well below 1 GiB.
+bool jitFitsAddressSpace() {
+    const rlim_t kNeeded = rlim_t(3) << 30;
+    rlimit limit;
+    return getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kNeeded;
+}
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
                               nullptr};
@@ -90,12 +101,16 @@ ScriptingCore* ScriptingCore::getInstance() {
 
 ScriptingCore::ScriptingCore() {
     // Once per process: there is only one instance.
-    if (JS_Init()) {
-        // The engine's own static objects go at exit and must not find a live context.
-        atexit(shutDownAtExit);
-    } else {
-        cocos2d::CCLog("ScriptingCore: the script engine failed to initialise");
+    if (!jitFitsAddressSpace()) {
+        JS::DisableJitBackend();
     }
+    if (const char* failure = JS_InitWithFailureDiagnostic()) {
+        // Nothing of the engine may be used after this; there is no shell without it.
+        cocos2d::CCLog("ScriptingCore: the script engine failed to initialise (%s); stopping", failure);
+        exit(EXIT_FAILURE);
+    }
+    // The engine's own static objects go at exit and must not find a live context.
+    atexit(shutDownAtExit);
     m_callbacks.push_back(registerDefaultClasses);
 }
 
