@@ -1,0 +1,29 @@
+#ifndef ZELVO_FUZZ_SUPPORT_H
+#define ZELVO_FUZZ_SUPPORT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+// Stops the run with the input kept: libFuzzer treats an abort as a crash.
+#define FUZZ_CHECK(condition)                                                             \
+    do {                                                                                  \
+        if (!(condition)) {                                                               \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            abort();                                                                      \
+        }                                                                                 \
+    } while (0)
+
+namespace fuzz {
+
+// A fresh folder for this process, removed at exit; the shared file utility takes "<folder>/bundle/"
+// as its bundle and "<folder>/Documents" as its Documents folder, with no search paths. Ends with "/".
+const std::string& resourceFolder();
+
+// Writes bytes to the path, replacing what was there.
+void writeFile(const std::string& path, const uint8_t* data, size_t size);
+
+}  // namespace fuzz
+
+#endif

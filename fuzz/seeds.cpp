@@ -1,0 +1,99 @@
+// Writes the seed corpus of every fuzz target into <folder>/<target>/, made with the tests' fixtures.
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ImageFixtures.h"
+
+namespace {
+
+std::string g_root;
+
+void seed(const std::string& target, const std::string& bytes) {
+    static std::map<std::string, int> counts;
+    const std::string folder = g_root + "/" + target;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/seed-" + std::to_string(++counts[target]), std::ios::binary) << bytes;
+}
+
+std::string bigEndian(uint32_t n, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) {
+        out += static_cast<char>(n >> (8 * i));
+    }
+    return out;
+}
+
+std::string frameOf(const std::string& payload) {
+    return bigEndian(static_cast<uint32_t>(payload.size() + 4), 4) + payload;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    g_root = argv[1];
+    using namespace fixtures;
+    const std::string text =
+        std::string("a message\0with a NUL, ", 22) + std::string(200, 'x') + "\xe4\xbd\xa0";
+    const std::string member = gzip(text);
+
+    for (const char* encoded : {"SGVsbG8sIHdvcmxkIQ==", "YWJj", "YQ", "a b+/=x", "////", "5L2g5aW9"}) {
+        seed("base64", encoded);
+    }
+
+    for (uint32_t capacity :
+         {0u, 1u, static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size() + 1), 4096u}) {
+        seed("gzip", bigEndian(capacity, 2) + member);
+    }
+    seed("gzip", bigEndian(4096, 2) + member.substr(0, member.size() - 6));
+    seed("gzip", bigEndian(4096, 2) + member + member);
+    seed("gzip", bigEndian(4096, 2) + gzip(""));
+    seed("gzip", bigEndian(4096, 2) + ccz(text).substr(16));  // a zlib stream
+    seed("gzip", bigEndian(4096, 2) + gzip(std::string(3000, 'z')));
+
+    seed("frames", frameOf(member) + frameOf(gzip("next")));
+    seed("frames", bigEndian(0, 4) + frameOf(gzip("")) + bigEndian(4, 4));
+    seed("frames", frameOf(gzip(std::string(2999, 'z'))));
+    seed("frames", frameOf(member.substr(0, member.size() - 6)));
+    seed("frames", bigEndian(102400, 4) + member);
+    seed("frames", bigEndian(102401, 4));
+
+    const std::vector<unsigned char> pixels = pattern(4, 3);
+    const std::string pvr = pvrV2(4, 3, 0x12, std::string(pixels.begin(), pixels.end()));
+    seed("zip-readers", std::string(1, 0) + gzip(pvr));
+    seed("zip-readers", std::string(1, 1) + ccz(pvr));
+    seed("zip-readers", std::string(1, 1) + ccz(pvr, "CCZp", 0));
+    seed("zip-readers", std::string(1, 2) + scrambleSprite(ccz(pvr)));
+    seed("zip-readers", std::string(1, 3) + pvr);
+    seed("zip-readers", std::string(1, 3) + pvrV3(4, 4, kPVRv3RGB565, 1, std::string(32, 'p'), "meta"));
+    seed("zip-readers", std::string(1, 3) + pvrV3(8, 8, 2, 1, std::string(32, 'p')));
+
+    for (char way : {0, 1, 3}) {
+        const std::string prefix(1, way);
+        seed("images", prefix + encodePng(4, 3, pixels));
+        seed("images", prefix + encodeJpeg(4, 3, pixels));
+        seed("images", prefix + encodeWebp(4, 3, pixels));
+    }
+    seed("images", std::string(1, 0) + encodeGrayPng(2, 2, {0, 64, 128, 255}));
+
+    // FuzzedDataProvider's strings end at a backslash followed by any other byte.
+    seed("version-chain", "1.0\\x1.1\\x1.2\\x1.2\\x");
+    seed("version-chain", "1.0\n\\x1.1\r\n\\x<html>\\x");
+    seed("version-chain", "1.0\\x1.1\\x1.0\\x");
+    seed("version-chain", "1.0\\x\\x");
+
+    seed("query-text",
+         std::string("\x03\x02\x05\"\\\n\x01\x02\x03\x04\x00\x7f", 12) + std::string(64, '\x41'));
+    seed("query-text", std::string(96, '\x02'));
+    seed("query-text", std::string(96, '\xfe'));
+    return 0;
+}
