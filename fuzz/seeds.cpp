@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AssetsTestSupport.h"
 #include "ImageFixtures.h"
 
 namespace {
@@ -95,5 +96,18 @@ int main(int argc, char** argv) {
          std::string("\x03\x02\x05\"\\\n\x01\x02\x03\x04\x00\x7f", 12) + std::string(64, '\x41'));
     seed("query-text", std::string(96, '\x02'));
     seed("query-text", std::string(96, '\xfe'));
+
+    for (const char* line : {"tap 480 320", "press", "", "key back", "wait-for  main.js  of package",
+                             "# a note", "status extra", "tap 1e39 -0x10", "\tquit\r"}) {
+        seed("control", line);
+    }
+    using assets_test::ZipEntry;
+    seed("unzip",
+         assets_test::makeZip(
+             {{"version.zelvo", "1.2\n"}, {"main.js", "cc.log('1.2');"}, {"res/", ""}, {"res/a.txt", text}}));
+    seed("unzip", assets_test::makeZip({{"../outside.txt", "escape"}, {"a.txt", "x"}}));
+    seed("unzip", assets_test::makeZip({{"link", "/etc/passwd", ZipEntry::kSymlink}}));
+    seed("unzip", assets_test::makeZip({{"broken.txt", std::string(4000, 'b'), ZipEntry::kBrokenDeflate}}));
+    seed("unzip", assets_test::makeZip({}));
     return 0;
 }

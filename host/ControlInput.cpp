@@ -215,27 +215,33 @@ void ControlInput::close() {
     m_channel->changed.notify_all();
 }
 
-void ControlInput::execute(const std::string& line, std::function<void()> done) {
+ControlInput::Line ControlInput::parse(const std::string& line) {
+    Line parsed;
     std::istringstream words(line);
-    std::string name;
-    words >> name;
-    if (name.empty()) {
+    words >> parsed.name;
+    for (std::string word; words >> word;)
+        parsed.args.push_back(word);
+    if (!parsed.name.empty()) {
+        parsed.rest = line.substr(line.find(parsed.name) + parsed.name.size());
+        parsed.rest.erase(0, parsed.rest.find_first_not_of(" \t"));
+    }
+    return parsed;
+}
+
+void ControlInput::execute(const std::string& line, std::function<void()> done) {
+    const Line parsed = parse(line);
+    if (parsed.name.empty()) {
         press({}, "", m_screen, done);
         return;
     }
-    if (name[0] == '#') {
+    if (parsed.name[0] == '#') {
         finish(done);
         return;
     }
-    std::vector<std::string> args;
-    for (std::string word; words >> word;)
-        args.push_back(word);
-    std::string rest = line.substr(line.find(name) + name.size());
-    rest.erase(0, rest.find_first_not_of(" \t"));
     for (const Command& command : kCommands) {
-        if (name != command.name)
+        if (parsed.name != command.name)
             continue;
-        if (!command.handler(args, rest, m_screen, done)) {
+        if (!command.handler(parsed.args, parsed.rest, m_screen, done)) {
             report("control: usage: " + synopsis(command));
             finish(done);
         }

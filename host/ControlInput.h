@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TextScreen;
 
@@ -21,6 +22,15 @@ public:
 
     // The list of commands for --help.
     static std::string usage();
+
+    // A control line taken apart: its first word (empty for a blank line), the words after it, and the
+    // text after the first word without its leading blanks, which keeps the spacing inside it.
+    struct Line {
+        std::string name;
+        std::vector<std::string> args;
+        std::string rest;
+    };
+    static Line parse(const std::string& line);
 
     // "-" is standard input; anything else a file. False, with the reason, when it cannot be read.
     bool open(const std::string& source, std::string* error);
