@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole suite: a plain Debug build, then an
-# AddressSanitizer+UndefinedBehaviorSanitizer build. ZELVO_TEST_MODES picks the builds
-# ("plain", "address", "thread"), e.g. ZELVO_TEST_MODES=thread for the ThreadSanitizer run.
+# Installs what is missing, builds and runs the whole suite: a plain Debug build, an
+# AddressSanitizer+UndefinedBehaviorSanitizer build and a ThreadSanitizer build, then a 10-second run of
+# every fuzz target (scripts/fuzz.sh), so that they keep building and keep passing their seeds.
+# ZELVO_TEST_MODES picks among "plain", "address", "thread" and "fuzz", e.g. ZELVO_TEST_MODES=plain.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-for mode in ${ZELVO_TEST_MODES:-plain address}; do
+for mode in ${ZELVO_TEST_MODES:-plain address thread fuzz}; do
   case "$mode" in
+    fuzz) echo "== fuzz targets, 10 seconds each"; bash scripts/fuzz.sh 10; continue ;;
     plain) dir=build/test; sanitize="" ;;
     address|thread) dir=build/test-$mode; sanitize=$mode ;;
     *) echo "unknown test mode: $mode" >&2; exit 2 ;;
