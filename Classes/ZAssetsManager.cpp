@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <set>
+#include <system_error>
 
 #include "ZNativeUtils.h"
 #include "platform/CCFileUtils.h"
@@ -147,7 +148,13 @@ void ZAssetsManager::update() {
     if (_worker.joinable())
         _worker.join();
     _workerRunning = true;
-    _worker = std::thread(downloadListAndUncompress, this);
+    try {
+        _worker = std::thread(downloadListAndUncompress, this);
+    } catch (const std::system_error&) {
+        // No worker, no download: the screen must hear that the update failed rather than wait for good.
+        _workerRunning = false;
+        sendErrorMessage(Network);
+    }
 }
 
 void* ZAssetsManager::downloadListAndUncompress(void* manager) {

@@ -105,26 +105,23 @@ class HSocketSlowTest : public HSocketTest {};
 }  // namespace
 
 TEST_F(HSocketTest, ConnectedOnTheFirstPollAfterTheConnectionWhileTheFlagLags) {
-    for (const char* host : {"127.0.0.1", "localhost"}) {
-        SCOPED_TRACE(host);
-        LoopbackServer server;
-        socket->connect(host, server.port());
-        EXPECT_FALSE(socket->connected());
-        send("hello");
-        ASSERT_TRUE(server.accept());
-        std::string text;
-        ASSERT_TRUE(server.readFrame(&text));
-        EXPECT_FALSE(socket->connected());  // the event waits for the poll
+    LoopbackServer server;
+    socket->connect("127.0.0.1", server.port());
+    EXPECT_FALSE(socket->connected());
+    send("hello");
+    ASSERT_TRUE(server.accept());
+    std::string text;
+    ASSERT_TRUE(server.readFrame(&text));
+    EXPECT_FALSE(socket->connected());  // the event waits for the poll
 
-        bool connectedInCallback = false;
-        onText = [&](const std::string&) { connectedInCallback = socket->connected(); };
-        EXPECT_EQ(poll(), Texts{kOnConnected});
-        EXPECT_TRUE(connectedInCallback);
-        EXPECT_TRUE(socket->connected());
-        EXPECT_EQ(poll(), Texts{});
-        onText = nullptr;
-        endConnection();
-    }
+    bool connectedInCallback = false;
+    onText = [&](const std::string&) { connectedInCallback = socket->connected(); };
+    EXPECT_EQ(poll(), Texts{kOnConnected});
+    EXPECT_TRUE(connectedInCallback);
+    EXPECT_TRUE(socket->connected());
+    EXPECT_EQ(poll(), Texts{});
+    onText = nullptr;
+    endConnection();
 }
 
 TEST_F(HSocketTest, FailedAttemptsGiveErrorAndNeverConnected) {

@@ -87,25 +87,25 @@ TEST_F(DataManagerTest, SeedIsCopiedOnlyWhileTheFileIsMissing) {
 }
 
 TEST_F(DataManagerTest, FileNameIsTheUppercaseDigestOfTheNumbers) {
+    // The MD5 of "HERO_DATA_<a>_<b>_<c>", upper-cased, worked out apart from the code.
     const struct {
         int a, b, c;
+        const char* name;
     } cases[] = {
-        {1, 2, 3},
-        {-1, -2, -3},
-        {0, 0, 0},
-        {INT_MIN, INT_MIN, INT_MIN},  // 45 characters of name text
-        {INT_MAX, -7, INT_MAX},
+        {1, 2, 3, "48BCB0DABEFFF6D135DBF84F6035A34E"},
+        {-1, -2, -3, "09FF0D2B6CEA0CF25E4DE0CE71144445"},
+        {0, 0, 0, "CCF3310EF9A813CC1C976FAD9592B69D"},
+        {INT_MIN, INT_MIN, INT_MIN, "A8BB6079B4AA22FC39326AD248C55DC4"},  // 45 characters of name text
+        {INT_MAX, -7, INT_MAX, "FD4FE741D441521FE4783930277846BF"},
     };
     Names expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c));
-        const std::string name = userFileName(c.a, c.b, c.c);
+        const std::string name = c.name;
         const std::string seed = "data_" + std::to_string(c.b) + "_" + std::to_string(c.c) + ".zelvo";
         const std::string printed = printedBy([&] { store_.init(c.a, c.b, c.c); });
         EXPECT_TRUE(printed == "Copy DB File:" + seed || printed == "Copy DB File:" + folders_.bundle(seed))
             << printed;
-        ASSERT_EQ(name.size(), 32u);
-        EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF"), std::string::npos);
         EXPECT_TRUE(std::filesystem::is_regular_file(folders_.documents(name)));
         expected.push_back(name);
     }
