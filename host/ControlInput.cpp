@@ -11,7 +11,7 @@
 
 #include "CCDirector.h"
 #include "TextScreen.h"
-#include "UIApplication.h"
+#include "UIKit.h"
 #include "audio/SimpleAudioEngine.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "platform/CCRunLoop.h"
@@ -61,6 +61,46 @@ bool parseNumber(const std::string& text, float* out) {
     return !text.empty() && *end == '\0' && errno == 0;
 }
 
+// A tap on a platform view over the game (web view overlay, movie skip button) stays there. The engine's
+// world is the screen's pixels, origin bottom-left; the views' points are landscape, origin top-left.
+bool tapPlatformView(const CCPoint& world) {
+    std::shared_ptr<EAGLView> glView = EAGLView::sharedEGLView();
+    if (!glView)
+        return false;
+    UIScreen* screen = UIScreen::mainScreen();
+    const CGFloat height = screen->pixelSize(UIInterfaceOrientationLandscapeRight).height;
+    const CGPoint point{world.x / screen->scale(), (height - world.y) / screen->scale()};
+    std::shared_ptr<UIView> view = glView->hitTestSubviews(point);
+    if (!view)
+        return false;
+    view->tap();
+    return true;
+}
+
+const char kNoPanel[] = "control: the login panel is not shown";
+const char kNoLogin[] = "control: no login to log out of";
+
+// The login panel's answers, and the account service's log-out.
+template <bool (*deliver)(const std::string&)>
+bool panelWithToken(const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
+    if (args.size() != 1)
+        return false;
+    if (!deliver(args[0]))
+        report(kNoPanel);
+    finish(done);
+    return true;
+}
+
+template <bool (*deliver)(), const char* failure>
+bool accountCommand(const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
+    if (!args.empty())
+        return false;
+    if (!deliver())
+        report(failure);
+    finish(done);
+    return true;
+}
+
 template <void (UIApplication::*event)()>
 bool simulate(const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
     if (!args.empty())
@@ -83,12 +123,15 @@ bool press(const std::vector<std::string>& args, const std::string&, TextScreen*
 }
 
 const Command kCommands[] = {
-    {"tap", "X Y", "a touch that begins and ends at engine world coordinates X Y",
+    {"tap", "X Y",
+     "a touch that begins and ends at engine world coordinates X Y (960 x 640, origin bottom-left); a web "
+     "view or movie over the game takes it first",
      [](const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
          CCPoint point;
          if (args.size() != 2 || !parseNumber(args[0], &point.x) || !parseNumber(args[1], &point.y))
              return false;
-         CCDirector::sharedDirector()->getTouchDispatcher()->dispatchTap(point);
+         if (!tapPlatformView(point))
+             CCDirector::sharedDirector()->getTouchDispatcher()->dispatchTap(point);
          finish(done);
          return true;
      }},
@@ -100,6 +143,23 @@ const Command kCommands[] = {
              return false;
          CCDirector::sharedDirector()->getKeypadDispatcher()->dispatchKeypadMSG(
              args[0] == "back" ? kTypeBackClicked : kTypeMenuClicked);
+         finish(done);
+         return true;
+     }},
+    {"login", "TOKEN", "the shown login panel delivers a login with TOKEN",
+     panelWithToken<ChannelAccountService::panelLogin>},
+    {"quick", "TOKEN", "the shown login panel delivers a quick game with TOKEN",
+     panelWithToken<ChannelAccountService::panelQuickGame>},
+    {"close-panel", "", "the shown login panel closes without a login",
+     accountCommand<ChannelAccountService::panelClose, kNoPanel>},
+    {"logout", "", "the channel's account service logs out of the login it delivered last",
+     accountCommand<ChannelAccountService::logOut, kNoLogin>},
+    {"end-movie", "", "the playing movie reaches its end now",
+     [](const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
+         if (!args.empty())
+             return false;
+         if (MPMoviePlayerController::endAllPlayback() == 0)
+             report("control: no movie is playing");
          finish(done);
          return true;
      }},

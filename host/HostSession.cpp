@@ -126,6 +126,9 @@ bool HostSession::prepare(int argc, const char* const* argv) {
     ZAssetsManager::setResourceHost(m_settings.resourceHost);
     ServerHosts::setCodeUploadHost(m_settings.uploadHost);
     ServerHosts::setLoginHost(m_settings.loginHost);
+    ChannelAccountService::setLoginToken(m_settings.loginToken);
+    MPMoviePlayerController::setPlaybackDuration(m_settings.movieSeconds);
+    NSBundle::mainBundle()->setBundlePath(bundle);
     NSBundle::mainBundle()->setBundleIdentifier(m_settings.bundleId);
     NSBundle::mainBundle()->setInfoDictionaryValue("CFBundleVersion", m_settings.bundleVersion);
     UIDevice::currentDevice()->setSystemVersion(m_settings.systemVersion);

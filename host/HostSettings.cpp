@@ -58,6 +58,16 @@ const Setting kSettings[] = {
      nullptr, ServerHosts::codeUploadHost},
     {"--login-host", "ZELVO_LOGIN_HOST", "HOST[:PORT]", "the login-verification server",
      &HostSettings::loginHost, nullptr, ServerHosts::loginHost},
+    {"--login-token", "ZELVO_LOGIN_TOKEN", "TOKEN",
+     "the token the channel's login panel delivers by itself once shown (default: none, the panel waits "
+     "for the login, quick and close-panel commands)",
+     &HostSettings::loginToken, nullptr, nullptr},
+    {"--movie-seconds", "ZELVO_MOVIE_SECONDS", "SECONDS",
+     "how long every movie plays before it ends by itself (default: 5; end-movie ends it at once)", nullptr,
+     [](const std::string& v, HostSettings* s, std::string* why) {
+         return applyPositiveNumber(v, &s->movieSeconds, why);
+     },
+     nullptr},
     {"--bundle-id", "ZELVO_BUNDLE_ID", "ID", "the bundle identifier (default: com.zelvo.cardgame)",
      &HostSettings::bundleId, nullptr, nullptr},
     {"--bundle-version", "ZELVO_BUNDLE_VERSION", "VERSION", "the bundle's CFBundleVersion (default: 1.0)",

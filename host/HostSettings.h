@@ -15,6 +15,8 @@ struct HostSettings {
     std::string resourceHost;  // empty: the product's own
     std::string uploadHost;
     std::string loginHost;
+    std::string loginToken;  // empty: the login panel waits for the control commands
+    double movieSeconds = 5;
     std::string bundleId = "com.zelvo.cardgame";
     std::string bundleVersion = "1.0";
     std::string systemVersion = "6.1";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "UIKit.h"
 #include "UpdateLayer.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
@@ -39,6 +40,26 @@ std::string visibleLabels(CCNode* scene) {
     return joined(texts);
 }
 
+// What the platform shows over the game: the login panel, then the web views and movies from bottom to
+// top, as "login panel", "web view: ADDRESS" and "movie: NAME".
+void addPlatformTexts(std::vector<std::string>* texts) {
+    if (ChannelAccountService::anyPanelShown())
+        texts->push_back("login panel");
+    std::function<void(const UIView&)> visit = [&](const UIView& view) {
+        for (const std::shared_ptr<UIView>& child : view.subviews()) {
+            if (child->isHidden())
+                continue;
+            if (const UIWebView* web = dynamic_cast<const UIWebView*>(child.get()))
+                texts->push_back("web view: " + web->request().URL.absoluteString());
+            else if (const MPMoviePlayerView* movie = dynamic_cast<const MPMoviePlayerView*>(child.get()))
+                texts->push_back("movie: " + movie->contentURL().lastPathComponent());
+            visit(*child);
+        }
+    };
+    if (std::shared_ptr<EAGLView> glView = EAGLView::sharedEGLView())
+        visit(*glView);
+}
+
 }  // namespace
 
 TextScreen::~TextScreen() {
@@ -56,7 +77,12 @@ void TextScreen::refresh() {
     show(visibleLabels(CCDirector::sharedDirector()->getRunningScene()));
 }
 
-void TextScreen::show(std::string line) {
+void TextScreen::show(std::string labels) {
+    std::vector<std::string> texts;
+    if (!labels.empty())
+        texts.push_back(std::move(labels));
+    addPlatformTexts(&texts);
+    std::string line = joined(texts);
     if (line == m_line)
         return;
     m_line = std::move(line);

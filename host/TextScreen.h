@@ -6,9 +6,10 @@
 
 #include "cocoa/CCGeometry.h"
 
-// The screen as a person at a terminal reads it: the texts of the visible labels, in drawing order, as
-// one line. Whenever the line changes, "screen: " and the line go to standard error; before anything is
-// shown the line is empty. Main thread only.
+// The screen as a person at a terminal reads it: the texts of the visible labels, in drawing order, and
+// what the platform shows over the game (login panel, web view address, movie name), as one line. Whenever
+// the line changes, "screen: " and the line go to standard error; before anything is shown the line is empty.
+// Main thread only.
 class TextScreen {
 public:
     TextScreen() = default;
@@ -32,8 +33,9 @@ public:
     static bool topmostMenuItem(cocos2d::CCPoint* centre);
 
 private:
-    // Writes the line and tells the waiter, unless it is the line shown already.
-    void show(std::string line);
+    // Writes the labels and the platform's texts as the line and tells the waiter, unless it is the line
+    // shown already.
+    void show(std::string labels);
 
     bool m_listening = false;
     std::string m_line;

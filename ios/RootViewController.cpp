@@ -1,5 +1,8 @@
 #include "RootViewController.h"
 
+#include "ZNativeUtils.h"
+#include "ZiOSHelper.h"
+
 namespace {
 
 std::shared_ptr<RootViewController> s_currentInstance;
@@ -24,4 +27,24 @@ bool RootViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrien
 
 unsigned RootViewController::supportedInterfaceOrientations() const {
     return UIInterfaceOrientationMaskLandscape;
+}
+
+void RootViewController::showKYLogin() {
+    m_userSdk->showLoginPanel();
+}
+
+void RootViewController::userLoginWithserviceTokenKey(const std::string& token) {
+    doLogin(token);
+}
+
+void RootViewController::quickGameWithserviceTokenKey(const std::string& token) {
+    doLogin(token);
+}
+
+void RootViewController::doLogin(const std::string& token) {
+    ZiOSHelper::shared()->sendLoginRequest({{"key", token}});
+}
+
+void RootViewController::userLoginOut() {
+    ZNativeUtils::logOff();
 }

@@ -1,8 +1,8 @@
 #include "ZelvoIOSUtil.h"
 
 #include "AnalyticsClient.h"
-#include "NSLog.h"
 #include "NSSearchPath.h"
+#include "ZiOSHelper.h"
 
 namespace cocos2d {
 
@@ -10,10 +10,6 @@ namespace {
 
 std::string text(const char* utf8) {
     return utf8 != nullptr ? utf8 : "";
-}
-
-void notYetProvided(const char* operation) {
-    NSLog("ZelvoIOSUtil::%s: not yet provided", operation);
 }
 
 }  // namespace
@@ -24,22 +20,27 @@ std::string ZelvoIOSUtil::getDocumentPath() {
     return (folders.empty() ? std::string() : folders.front()) + "/";
 }
 
-void ZelvoIOSUtil::showWebView(const char*) {
-    notYetProvided("showWebView");
+void ZelvoIOSUtil::showWebView(const char* address) {
+    ZiOSHelper::shared()->showWebView(text(address));
 }
 
-void ZelvoIOSUtil::playMovie(const char*) {
-    notYetProvided("playMovie");
+void ZelvoIOSUtil::playMovie(const char* fileName) {
+    ZiOSHelper::shared()->playMovie(text(fileName));
 }
 
 std::string ZelvoIOSUtil::getSession() {
-    notYetProvided("getSession");
-    return "";
+    const std::string session = ZiOSHelper::shared()->getSession();
+    if (session.empty())
+        ZiOSHelper::shared()->showSdk();
+    return session;
 }
 
 int ZelvoIOSUtil::showSdk() {
-    notYetProvided("showSdk");
-    return 1;
+    return ZiOSHelper::shared()->showSdk();
+}
+
+void ZelvoIOSUtil::showCenter() {
+    ZiOSHelper::shared()->showCenter();
 }
 
 void ZelvoIOSUtil::startSession(const char* key) {

@@ -13,15 +13,15 @@ public:
     // The Documents folder followed by "/".
     static std::string getDocumentPath();
 
-    // Not provided on this platform yet: each writes one "not yet provided" line to the platform log.
-    // getSession gives "" and showSdk 1, as they do while no one is logged in.
+    // Through ZiOSHelper: the web view overlay, the movie, the login panel (showSdk returns 1).
     static void showWebView(const char* address);
     static void playMovie(const char* fileName);
-    static std::string getSession();
     static int showSdk();
+    static void showCenter();
+    // The session text; when it is empty the login panel is requested as well.
+    static std::string getSession();
 
     // Nothing to do on this platform.
-    static void showCenter() {}
     static void openForumUrl() {}
     static void sendToWeixin(const char*, const char*, int) {}
 

@@ -30,6 +30,12 @@ inline bool operator==(const CGRect& a, const CGRect& b) {
            a.size.height == b.size.height;
 }
 
+// The right and bottom edges lie outside, as on the platform.
+inline bool CGRectContainsPoint(const CGRect& rect, const CGPoint& point) {
+    return point.x >= rect.origin.x && point.x < rect.origin.x + rect.size.width &&
+           point.y >= rect.origin.y && point.y < rect.origin.y + rect.size.height;
+}
+
 // "{{x, y}, {width, height}}", the form the platform log and the call record use.
 std::string NSStringFromCGRect(const CGRect& rect);
 

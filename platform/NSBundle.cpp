@@ -1,5 +1,7 @@
 #include "NSBundle.h"
 
+#include <sys/stat.h>
+
 NSBundle* NSBundle::mainBundle() {
     static NSBundle bundle;
     return &bundle;
@@ -10,4 +12,13 @@ NSBundle::NSBundle() : m_identifier("com.zelvo.game"), m_info{{"CFBundleVersion"
 std::string NSBundle::objectForInfoDictionaryKey(const std::string& key) const {
     auto it = m_info.find(key);
     return it == m_info.end() ? std::string() : it->second;
+}
+
+std::string NSBundle::pathForResource(const std::string& name, const std::string& type) const {
+    const std::string file = type.empty() ? name : name + "." + type;
+    if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
+        return "";
+    const std::string path = m_path + "/" + file;
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? path : "";
 }

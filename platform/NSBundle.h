@@ -14,12 +14,20 @@ public:
     // The value for the key ("CFBundleVersion"), empty when the dictionary has none.
     std::string objectForInfoDictionaryKey(const std::string& key) const;
 
+    // The bundle's folder; the host sets it at start.
+    const std::string& bundlePath() const { return m_path; }
+    void setBundlePath(const std::string& path) { m_path = path; }
+    // The path of the regular file "name.type" (just "name" for an empty type) at the top of the bundle,
+    // empty when there is none. A name that leaves the bundle's top folder is not looked up.
+    std::string pathForResource(const std::string& name, const std::string& type) const;
+
     void setBundleIdentifier(const std::string& identifier) { m_identifier = identifier; }
     void setInfoDictionaryValue(const std::string& key, const std::string& value) { m_info[key] = value; }
 
 private:
     NSBundle();
 
+    std::string m_path = ".";
     std::string m_identifier;
     std::map<std::string, std::string> m_info;
 };

@@ -40,3 +40,8 @@ void NSLog(const char* format, ...) {
     fwrite(line.data(), 1, line.size(), stderr);
     fflush(stderr);
 }
+
+std::string maskedCredential(const std::string& secret) {
+    const std::string length = "(" + std::to_string(secret.size()) + ")";
+    return secret.size() < 8 ? "…" + length : secret.substr(0, 3) + "…" + length;
+}

@@ -39,6 +39,19 @@ void UIView::removeFromSuperview() {
     detachFromSuperview();
 }
 
+std::shared_ptr<UIView> UIView::hitTestSubviews(const CGPoint& point) const {
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
+        const std::shared_ptr<UIView>& view = *it;
+        const CGRect& frame = view->m_frame;
+        if (!view->takesTouches() || !CGRectContainsPoint(frame, point))
+            continue;
+        std::shared_ptr<UIView> deeper =
+            view->hitTestSubviews(CGPoint{point.x - frame.origin.x, point.y - frame.origin.y});
+        return deeper ? deeper : view;
+    }
+    return nullptr;
+}
+
 bool UIView::isDescendantOfView(const UIView* view) const {
     for (const UIView* v = this; v != nullptr; v = v->m_superview) {
         if (v == view)

@@ -84,4 +84,17 @@ void UIWindow::settleOrientation() {
         }
     }
     PlatformCallLog::record("UIWindow interfaceOrientation " + std::to_string(m_orientation));
+    if (!UIInterfaceOrientationIsLandscape(m_orientation))
+        return;
+    // Turned views lay out in landscape points: the views that fill the window take its turned size,
+    // which is where their subviews' frames are measured.
+    const CGSize portrait = bounds().size;
+    m_rootViewController->forEachInTree([&portrait](UIViewController& controller) {
+        if (!controller.isViewLoaded())
+            return;
+        UIView& view = *controller.view();
+        const CGRect& frame = view.frame();
+        if (frame.size.width == portrait.width && frame.size.height == portrait.height)
+            view.setFrame(CGRectMake(frame.origin.x, frame.origin.y, portrait.height, portrait.width));
+    });
 }

@@ -10,7 +10,8 @@
 // The application window. Hidden until makeKeyAndVisible; the root controller's view becomes its
 // subview. Once the window is visible and has a root controller, the root's tree is shown: the window
 // turns to the root's orientation and every controller of the tree receives viewDidAppear, right after
-// the launch, or on a later turn of the run loop when this happens after it. Main thread only.
+// the launch, or on a later turn of the run loop when this happens after it. Turned to landscape, the
+// controllers' views that fill the window become 480 x 320 points. Main thread only.
 class UIWindow : public UIView {
 public:
     explicit UIWindow(const CGRect& frame);

@@ -88,24 +88,21 @@ TEST_F(NativeServicesTest, StatsReachTheAnalyticsClientWithNullTextsAsEmpty) {
     EXPECT_EQ(got, expected);
 }
 
-TEST_F(NativeServicesTest, ServicesNotYetProvidedLogOneLineEachAndAnswerAsWithoutASession) {
+TEST_F(NativeServicesTest, PlatformServicesBeforeTheShellLaunchedShowNothingAndAnswerAsWithoutASession) {
     PlatformCallLog::setRecording(true);
     PlatformCallLog::clear();
-    ZNativeUtils::showWebView("http://example.invalid/");
-    ZNativeUtils::playMovie("intro.mp4");
-    EXPECT_EQ(ZNativeUtils::getSession(), "");
+    ZNativeUtils::showWebView("http://127.0.0.1/");  // no OpenGL view yet
+    ZNativeUtils::playMovie("intro.mp4");            // not in the bundle
+    EXPECT_EQ(ZNativeUtils::getSession(), "");       // no root controller to show the panel
     EXPECT_EQ(ZNativeUtils::showSdk(), 1);
     ZNativeUtils::showCenter();
     ZNativeUtils::openForumUrl();
     ZNativeUtils::sendToWeixin("a", "b", 1);
 
     const std::vector<std::string> calls = PlatformCallLog::calls();
-    const char* const operations[] = {"showWebView", "playMovie", "getSession", "showSdk"};
-    ASSERT_EQ(calls.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_NE(calls[i].find(operations[i]), std::string::npos) << calls[i];
-        EXPECT_NE(calls[i].find("not yet provided"), std::string::npos) << calls[i];
-    }
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[0].find("web view"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[1].find("intro.mp4"), std::string::npos) << calls[1];
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#include "HTTPRequest.h"
+
+#include <curl/curl.h>
+
+#include <thread>
+
+#include "PlatformCallLog.h"
+#include "platform/CCRunLoop.h"
+
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    std::string* body = static_cast<std::string*>(user);
+    const size_t n = size * count;
+    if (body->size() + n > HTTPRequest::kMaxResponseBytes)
+        return 0;  // libcurl ends the transfer with a write error
+    body->append(data, n);
+    return n;
+}
+
+}  // namespace
+
+std::shared_ptr<HTTPRequest> HTTPRequest::requestWithURL(const NSURL& url) {
+    return std::shared_ptr<HTTPRequest>(new HTTPRequest(url));
+}
+
+void HTTPRequest::startAsynchronous() {
+    if (m_started)
+        return;
+    m_started = true;
+    PlatformCallLog::record("HTTPRequest start");
+    std::shared_ptr<HTTPRequest> self = shared_from_this();
+    const std::string url = m_url.absoluteString();
+    // Detached: the transfer ends within its limits and then only posts to the run loop, which lives on.
+    std::thread([self, url] {
+        Result result = perform(url);
+        cocos2d::CCRunLoop::sharedRunLoop()->post(
+            [self, result]() mutable { self->deliver(std::move(result)); });
+    }).detach();
+}
+
+HTTPRequest::Result HTTPRequest::perform(const std::string& url) {
+    Result result;
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        result.error = "the transfer could not be set up";
+        return result;
+    }
+    char reason[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    } else {
+        result.body.clear();
+        result.error = code == CURLE_WRITE_ERROR ? "the answer is longer than the limit"
+                                                 : (reason[0] != '\0' ? reason : curl_easy_strerror(code));
+    }
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+void HTTPRequest::deliver(Result result) {
+    m_result = std::move(result);
+    if (m_delegate == nullptr)
+        return;
+    if (m_result.error.empty()) {
+        m_delegate->requestFinished(this);
+    } else {
+        m_delegate->requestFailed(this);
+    }
+}
