@@ -10,18 +10,21 @@
 namespace {
 
 std::string s_loginToken;
-// Every live service, oldest first.
-std::vector<ChannelAccountService*> s_services;
+// Every live service, oldest first. Never destroyed: a service may outlive static destruction.
+std::vector<ChannelAccountService*>& services() {
+    static auto* list = new std::vector<ChannelAccountService*>();
+    return *list;
+}
 
 }  // namespace
 
 ChannelAccountService::ChannelAccountService() {
     PlatformCallLog::record("ChannelAccountService create");
-    s_services.push_back(this);
+    services().push_back(this);
 }
 
 ChannelAccountService::~ChannelAccountService() {
-    s_services.erase(std::remove(s_services.begin(), s_services.end(), this), s_services.end());
+    services().erase(std::remove(services().begin(), services().end(), this), services().end());
 }
 
 void ChannelAccountService::setDelegate(ChannelAccountServiceDelegate* delegate) {
@@ -51,7 +54,7 @@ void ChannelAccountService::showLoginPanel() {
 }
 
 bool ChannelAccountService::anyPanelShown() {
-    return std::any_of(s_services.begin(), s_services.end(),
+    return std::any_of(services().begin(), services().end(),
                        [](const ChannelAccountService* service) { return service->m_panelShown; });
 }
 
@@ -68,9 +71,9 @@ bool ChannelAccountService::panelClose() {
 }
 
 bool ChannelAccountService::endShownPanel(Ending ending, const std::string& token) {
-    auto it = std::find_if(s_services.rbegin(), s_services.rend(),
+    auto it = std::find_if(services().rbegin(), services().rend(),
                            [](const ChannelAccountService* service) { return service->m_panelShown; });
-    if (it == s_services.rend())
+    if (it == services().rend())
         return false;
     (*it)->endPanel(ending, token);
     return true;
@@ -80,7 +83,7 @@ void ChannelAccountService::endPanel(Ending ending, const std::string& token) {
     m_panelShown = false;
     if (ending != kClose) {
         // Only the last service to deliver a login may log out.
-        for (ChannelAccountService* service : s_services)
+        for (ChannelAccountService* service : services())
             service->m_loggedIn = false;
         m_loggedIn = true;
     }
@@ -103,9 +106,9 @@ void ChannelAccountService::endPanel(Ending ending, const std::string& token) {
 }
 
 bool ChannelAccountService::logOut() {
-    auto it = std::find_if(s_services.begin(), s_services.end(),
+    auto it = std::find_if(services().begin(), services().end(),
                            [](const ChannelAccountService* service) { return service->m_loggedIn; });
-    if (it == s_services.end())
+    if (it == services().end())
         return false;
     ChannelAccountService* service = *it;
     service->m_loggedIn = false;

@@ -14,10 +14,14 @@ const char* const MPMoviePlayerPlaybackDidFinishNotification = "MPMoviePlayerPla
 namespace {
 
 double s_playbackDuration = 5;
-std::vector<MPMoviePlayerController*> s_playing;
+// Never destroyed: a player may outlive static destruction.
+std::vector<MPMoviePlayerController*>& playing() {
+    static auto* list = new std::vector<MPMoviePlayerController*>();
+    return *list;
+}
 
 void forget(MPMoviePlayerController* player) {
-    s_playing.erase(std::remove(s_playing.begin(), s_playing.end(), player), s_playing.end());
+    playing().erase(std::remove(playing().begin(), playing().end(), player), playing().end());
 }
 
 }  // namespace
@@ -46,10 +50,10 @@ double MPMoviePlayerController::playbackDuration() {
 }
 
 int MPMoviePlayerController::endAllPlayback() {
-    const std::vector<MPMoviePlayerController*> playing = s_playing;
-    for (MPMoviePlayerController* player : playing)
+    const std::vector<MPMoviePlayerController*> players = playing();
+    for (MPMoviePlayerController* player : players)
         player->finish(false);
-    return static_cast<int>(playing.size());
+    return static_cast<int>(players.size());
 }
 
 void MPMoviePlayerController::setControlStyle(MPMovieControlStyle style) {
@@ -69,7 +73,7 @@ void MPMoviePlayerController::play() {
         if (std::shared_ptr<MPMoviePlayerController> player = weak.lock())
             player->finish(false);
     });
-    s_playing.push_back(this);
+    playing().push_back(this);
 }
 
 void MPMoviePlayerController::stop() {
