@@ -19,8 +19,8 @@ using testing::Not;
 
 namespace {
 
-const char* const kBundleScreen = "screen: Zelvo demo: main.js of the bundle (1.0)";
-const char* const kPackageScreen = "screen: Zelvo demo: main.js of package 1.2";
+using e2e::kBundleScreen;
+using e2e::kPackageScreen;
 
 class RunTest : public testing::Test {
 protected:

@@ -1,14 +1,17 @@
 #include "ZelvoProcess.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -55,11 +58,38 @@ std::vector<std::string> ZelvoRun::lines(const std::string& prefix) const {
     return found;
 }
 
-ZelvoRun runZelvo(const std::vector<std::string>& settings, const std::vector<std::string>& control) {
-    TempFolder io;
-    const std::string controlFile = io.path() + "/control";
-    const std::string outFile = io.path() + "/out";
-    const std::string errFile = io.path() + "/err";
+int startProcess(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
+                 const ProcessLimits& limits) {
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    for (std::string& arg : copies)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    // Everything the child needs is made before the fork: it may only make async-signal-safe calls.
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        _exit(127);
+    if (limits.addressSpace != 0) {
+        const rlimit limit = {limits.addressSpace, limits.addressSpace};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    if (limits.fileSize != 0) {
+        const rlimit limit = {limits.fileSize, limits.fileSize};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);  // kept across exec
+    }
+    execve(argv[0], argv.data(), environ);
+    _exit(127);
+}
+
+ZelvoProcess::ZelvoProcess(const std::vector<std::string>& settings, const std::vector<std::string>& control,
+                           const ProcessLimits& limits) {
+    const std::string controlFile = m_io.path() + "/control";
     {
         std::ofstream lines(controlFile);
         for (const std::string& line : control)
@@ -68,27 +98,65 @@ ZelvoRun runZelvo(const std::vector<std::string>& settings, const std::vector<st
     std::vector<std::string> args = {ZELVO_EXECUTABLE, "--clock",  "fast", "--exit-after", "60",
                                      "--control",      controlFile};
     args.insert(args.end(), settings.begin(), settings.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
+    m_pid = startProcess(args, m_io.path() + "/out", m_io.path() + "/err", limits);
+    m_ended = m_pid < 0;
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ZelvoRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+ZelvoProcess::~ZelvoProcess() {
+    if (!m_ended) {
+        kill(SIGKILL);
+        finish();
     }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = readFile(outFile);
-    run.err = readFile(errFile);
+}
+
+bool waitFor(const std::function<bool()>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool ZelvoProcess::waitUntil(const std::function<bool()>& ready) {
+    waitFor([&] {
+        int status = 0;
+        if (!m_ended && waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_ended = true;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return m_ended || ready();
+    });
+    return ready();
+}
+
+bool ZelvoProcess::waitForError(const std::string& text) {
+    return waitUntil([&] { return readFile(m_io.path() + "/err").find(text) != std::string::npos; });
+}
+
+void ZelvoProcess::kill(int signal) {
+    if (!m_ended)
+        ::kill(m_pid, signal);
+}
+
+ZelvoRun ZelvoProcess::finish() {
+    if (!m_ended) {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_ended = true;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ZelvoRun run;
+    run.status = m_status;
+    run.out = readFile(m_io.path() + "/out");
+    run.err = readFile(m_io.path() + "/err");
     return run;
+}
+
+ZelvoRun runZelvo(const std::vector<std::string>& settings, const std::vector<std::string>& control,
+                  const ProcessLimits& limits) {
+    return ZelvoProcess(settings, control, limits).finish();
 }
 
 }  // namespace e2e

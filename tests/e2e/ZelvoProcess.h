@@ -1,10 +1,15 @@
 #ifndef ZELVO_TESTS_E2E_ZELVOPROCESS_H
 #define ZELVO_TESTS_E2E_ZELVOPROCESS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace e2e {
+
+// The screen lines of the demo's two main scripts.
+const char* const kBundleScreen = "screen: Zelvo demo: main.js of the bundle (1.0)";
+const char* const kPackageScreen = "screen: Zelvo demo: main.js of package 1.2";
 
 // A temporary folder, removed with everything in it when the object goes.
 class TempFolder {
@@ -33,9 +38,50 @@ struct ZelvoRun {
     std::vector<std::string> lines(const std::string& prefix) const;
 };
 
-// Runs the shell with the fast clock, the settings given and the control lines as its control input, and
-// waits for it; a run that the control lines do not end stops after 60 seconds.
-ZelvoRun runZelvo(const std::vector<std::string>& settings, const std::vector<std::string>& control);
+// Polls `ready` every millisecond until it holds (true) or 60 seconds have passed (false).
+bool waitFor(const std::function<bool()>& ready);
+
+// What a process is started under; 0 leaves each limit as the test has it.
+struct ProcessLimits {
+    unsigned long long addressSpace = 0;  // bytes (ulimit -v)
+    // Bytes a file may grow to. SIGXFSZ is ignored, so a write beyond fails as on a full disk.
+    unsigned long long fileSize = 0;
+};
+
+// Starts a program in the background with standard input from /dev/null and standard output and error
+// into the files named; -1 when it cannot start.
+int startProcess(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
+                 const ProcessLimits& limits = {});
+
+// The shell in the background with the fast clock, the settings given and the control lines as its
+// control input; a run that the control lines do not end stops after 60 seconds. Killed if still running
+// when the object goes.
+class ZelvoProcess {
+public:
+    ZelvoProcess(const std::vector<std::string>& settings, const std::vector<std::string>& control,
+                 const ProcessLimits& limits = {});
+    ~ZelvoProcess();
+    ZelvoProcess(const ZelvoProcess&) = delete;
+    ZelvoProcess& operator=(const ZelvoProcess&) = delete;
+
+    // Polls `ready` until it holds (true), the process has ended or 60 seconds have passed (false).
+    bool waitUntil(const std::function<bool()>& ready);
+    // True once standard error holds `text`, as waitUntil.
+    bool waitForError(const std::string& text);
+    void kill(int signal);
+    // Waits for the end and gives what the process wrote.
+    ZelvoRun finish();
+
+private:
+    TempFolder m_io;
+    int m_pid = -1;
+    bool m_ended = false;
+    int m_status = -1;
+};
+
+// ZelvoProcess to its end.
+ZelvoRun runZelvo(const std::vector<std::string>& settings, const std::vector<std::string>& control,
+                  const ProcessLimits& limits = {});
 
 }  // namespace e2e
 

@@ -69,6 +69,8 @@ TEST_F(ZipUtilsTest, CCZFileRefusesBadContainers) {
         {"encrypted variant", ccz(kPayload, "CCZp", 0)},
         {"length too large", longer},
         {"length too small", shorter},
+        // Refused before a buffer of that size is made.
+        {"length no stream of its size holds", good.substr(0, 12) + "\x7f\xff\xff\xff" + good.substr(16)},
         {"corrupt stream", corrupt},
         {"stream cut short", good.substr(0, good.size() - 5)},
     };

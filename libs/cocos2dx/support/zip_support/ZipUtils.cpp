@@ -19,6 +19,9 @@ const char ZipUtils::kSpriteKey[] = "青松mix";
 namespace {
 
 const unsigned long kCCZHeaderLength = 16;
+// Deflate writes at most 258 bytes for two bits of input; a zlib stream of n bytes never inflates to more
+// than this many times n.
+const unsigned long kMaxInflateRatio = 1032;
 const unsigned int kGZipChunk = 64 * 1024;
 
 unsigned int readBigEndian16(const unsigned char* p) {
@@ -57,7 +60,9 @@ int inflateCCZ(unsigned char* file, unsigned long length, unsigned char** out) {
     }
 
     const unsigned long expected = readBigEndian32(file + 12);
-    if (expected > static_cast<unsigned long>(INT_MAX)) {
+    // A header may promise gigabytes for a stream of a few bytes; the buffer is sized by that promise.
+    if (expected > static_cast<unsigned long>(INT_MAX) ||
+        expected / kMaxInflateRatio > length - kCCZHeaderLength) {
         return -1;
     }
     unsigned char* buffer = new (std::nothrow) unsigned char[expected + 1];

@@ -1,0 +1,263 @@
+// Fault runs: the shell as a process against loopback servers that die, stall or are starved of disk,
+// and the shell itself killed. Whatever happens, the update says it failed, nothing half-written is taken
+// for a new file, the local version only advances with a whole package, and the next run recovers.
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DemoServer.h"
+#include "ZelvoProcess.h"
+
+namespace fs = std::filesystem;
+using e2e::ZelvoRun;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+using e2e::kBundleScreen;
+using e2e::kPackageScreen;
+
+const char* const kFailedText = "更新失败，请检查网络设置！";
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A port on 127.0.0.1 that takes connections (the kernel completes them) and never answers.
+class SilentPort {
+public:
+    SilentPort() {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_socket, 16) != 0 ||
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            ADD_FAILURE() << "cannot listen on loopback";
+        }
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentPort() { close(m_socket); }
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+class FaultTest : public testing::Test {
+protected:
+    std::string documents() const { return folder.path() + "/Documents"; }
+    std::string tmpdir() const { return documents() + "/tmpdir/"; }
+
+    std::vector<std::string> settings(const std::string& bundle, int port) const {
+        return {"--bundle",        bundle,
+                "--documents",     documents(),
+                "--resource-host", "127.0.0.1:" + std::to_string(port)};
+    }
+
+    // A chain 1.0 -> 1.1 whose package brings the files given, the demo's main.js of package 1.2 and the
+    // version file.
+    std::string packagesWith(const std::vector<std::pair<std::string, std::string>>& files) {
+        const std::string packages = folder.path() + "/packages";
+        writeFile(packages + "/chain.txt", "1.0\n1.1\n");
+        for (const auto& file : files)
+            writeFile(packages + "/1.1/" + file.first, file.second);
+        writeFile(packages + "/1.1/main.js", e2e::readFile(ZELVO_DEMO_DIR "/packages/1.2/main.js"));
+        writeFile(packages + "/1.1/version.zelvo", "1.1\n");
+        return packages;
+    }
+
+    bool startServer(DemoServer& server, const std::string& packages) {
+        DemoServer::Options options;
+        options.packages = packages;
+        std::string error;
+        const bool started = server.start(options, 0, &error);
+        EXPECT_TRUE(started) << error;
+        return started;
+    }
+
+    // The run after a failed one finds the package again, downloads it and enters its main.js.
+    void expectNextRunUpdatesAndEnters(const std::string& packages) {
+        DemoServer server;
+        ASSERT_TRUE(startServer(server, packages));
+        const ZelvoRun next =
+            e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", server.port()),
+                          {"wait-for 发现新资源啦", "", "wait-for main.js of package", "quit"});
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_THAT(server.requests(), Contains(testing::StartsWith("GET /kpt/1.")));
+        EXPECT_EQ(next.lines("screen: ").back(), kPackageScreen) << next.err;
+    }
+
+    e2e::TempFolder folder;
+};
+
+TEST_F(FaultTest, ResourceServerKilledMidDownloadFailsTheUpdateAndTheNextRunRecovers) {
+    // Packages of 4 MiB at 512 KiB a second: the kill comes well inside the first.
+    const std::string port = folder.path() + "/port";
+    const int server = e2e::startProcess({ZELVO_DEMO_SERVER, "--packages", ZELVO_DEMO_DIR "/packages",
+                                          "--port-file", port, "--padding-kb", "4096", "--rate-kb", "512"},
+                                         folder.path() + "/server.out", folder.path() + "/server.err");
+    ASSERT_GT(server, 0);
+    ASSERT_TRUE(e2e::waitFor([&] { return !e2e::readFile(port).empty(); }));
+
+    e2e::ZelvoProcess zelvo(settings(ZELVO_DEMO_DIR "/bundle", std::stoi(e2e::readFile(port))),
+                            {"wait-for 发现新资源啦", "", "wait-for 更新失败", "quit"});
+    EXPECT_TRUE(zelvo.waitForError("screen: 下载"));
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    const ZelvoRun run = zelvo.finish();
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lines("screen: ").back(), std::string("screen: ") + kFailedText) << run.err;
+    EXPECT_THAT(run.err, Not(HasSubstr("main.js of")));
+    EXPECT_FALSE(e2e::fileExists(tmpdir() + "version.zelvo"));
+    expectNextRunUpdatesAndEnters(ZELVO_DEMO_DIR "/packages");
+}
+
+TEST_F(FaultTest, KilledWhileUnpackingLeavesEveryFileOldOrNewAndTheVersionWhereItWas) {
+    // Enough files that unpacking takes a while; each file's content names it.
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "res/f" + std::to_string(10000 + i) + ".txt";
+        files.emplace_back(name, std::string(16384, static_cast<char>('a' + i % 26)) + name);
+    }
+    const std::string packages = packagesWith(files);
+    DemoServer server;
+    ASSERT_TRUE(startServer(server, packages));
+    e2e::ZelvoProcess zelvo(settings(ZELVO_DEMO_DIR "/bundle", server.port()),
+                            {"wait-for 发现新资源啦", "", "wait-for main.js of package", "quit"});
+    ASSERT_TRUE(zelvo.waitUntil([&] { return fs::exists(tmpdir() + "res"); }));
+    zelvo.kill(SIGKILL);
+    const ZelvoRun run = zelvo.finish();
+    ASSERT_EQ(run.status, -1) << "not killed: " << run.err;
+
+    EXPECT_FALSE(e2e::fileExists(tmpdir() + "version.zelvo"));
+    for (const auto& file : files) {
+        if (e2e::fileExists(tmpdir() + file.first)) {
+            ASSERT_EQ(e2e::readFile(tmpdir() + file.first), file.second) << file.first;
+        }
+    }
+    if (e2e::fileExists(tmpdir() + "main.js")) {
+        EXPECT_EQ(e2e::readFile(tmpdir() + "main.js"), e2e::readFile(packages + "/1.1/main.js"));
+    }
+    server.stop();
+    expectNextRunUpdatesAndEnters(packages);
+}
+
+TEST_F(FaultTest, FullDiskWhileUnpackingFailsTheUpdateAndKeepsTheOldVersion) {
+    if (sanitized()) {
+        GTEST_SKIP() << "the sanitizers' own files may pass the file-size limit";
+    }
+    // The big file compresses to almost nothing, so the download fits and the unpacking does not.
+    const std::string packages = packagesWith({{"res/big.bin", std::string(4 << 20, 'z')}});
+    DemoServer server;
+    ASSERT_TRUE(startServer(server, packages));
+    e2e::ProcessLimits limits;
+    limits.fileSize = 1 << 20;
+    const ZelvoRun run = e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", server.port()),
+                                       {"wait-for 发现新资源啦", "", "wait-for 更新失败", "quit"}, limits);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lines("screen: ").back(), std::string("screen: ") + kFailedText) << run.err;
+    EXPECT_FALSE(e2e::fileExists(tmpdir() + "version.zelvo"));
+    EXPECT_FALSE(e2e::fileExists(tmpdir() + "res/big.bin"));
+    if (e2e::fileExists(tmpdir() + "main.js")) {
+        EXPECT_EQ(e2e::readFile(tmpdir() + "main.js"), e2e::readFile(packages + "/1.1/main.js"));
+    }
+    server.stop();
+    fs::remove(packages + "/1.1/res/big.bin");
+    expectNextRunUpdatesAndEnters(packages);
+}
+
+// The version request's 10-second limit ends the wait: the network failure shows, then the game enters
+// with what it has.
+TEST_F(FaultTest, StalledResourceServerEndsByTheRequestLimit) {
+    SilentPort silent;
+    const ZelvoRun run = e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", silent.port()),
+                                       {"wait-for main.js of the bundle", "quit"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.lines("screen: "), Contains(std::string("screen: ") + kFailedText));
+    EXPECT_EQ(run.lines("screen: ").back(), kBundleScreen);
+}
+
+// The connection attempt's 10-second limit ends the wait with "SocketHelper.onError();".
+TEST_F(FaultTest, StalledGameServerEndsByTheConnectionLimit) {
+    // A backlog of one that the test fills, so the shell's connection is never taken.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 8; ++i) {
+        fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+
+    const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
+    std::ofstream(bundle + "/main.js", std::ios::trunc)
+        << "var scene = cc.Scene.create();\n"
+           "var label = cc.LabelTTF.create('connecting', 'Arial', 32);\n"
+           "scene.addChild(label);\n"
+           "cc.Director.getInstance().replaceScene(scene);\n"
+           "var SocketHelper = {\n"
+           "  onConnected: function () { label.setString('socket connected'); },\n"
+           "  onError: function () { label.setString('socket error'); },\n"
+           "  onClose: function () { label.setString('socket closed'); },\n"
+           "  recieveData: function () {}\n"
+           "};\n"
+           "socket.connect('127.0.0.1', "
+        << ntohs(address.sin_port) << ");\n";
+    const ZelvoRun run = e2e::runZelvo({"--bundle", bundle, "--documents", documents()},
+                                       {"wait-for connecting", "wait-for socket", "quit"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lines("screen: ").back(), "screen: socket error") << run.err;
+    for (int filler : fillers)
+        close(filler);
+    close(listener);
+}
+
+// SpiderMonkey reserves 2 GiB for JIT code as it starts; under a 2 GiB limit it starts without it.
+TEST_F(FaultTest, AddressSpaceOfTwoGigabytesStillRunsTheGame) {
+    if (sanitized()) {
+        GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+    }
+    const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
+    e2e::ProcessLimits limits;
+    limits.addressSpace = 2ull << 30;
+    const ZelvoRun run = e2e::runZelvo({"--bundle", bundle, "--documents", documents()},
+                                       {"wait-for main.js of the bundle", "quit"}, limits);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lines("screen: ").back(), kBundleScreen);
+}
+
+}  // namespace
