@@ -144,8 +144,17 @@ void CCQuickHTTPRequest::onRequest() {
 size_t CCQuickHTTPRequest::writeDataCURL(void* data, size_t size, size_t count, void* userdata) {
     CCQuickHTTPRequest* request = static_cast<CCQuickHTTPRequest*>(userdata);
     const size_t n = size * count;
+    size_t needed = request->m_bodyLength + n + 1;
+    if (!request->m_body) {
+        // The announced length is taken at once, so that a large body is not moved step by step.
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(request->m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced > 0 && static_cast<size_t>(announced) + 1 > needed) {
+            needed = static_cast<size_t>(announced) + 1;
+        }
+    }
     size_t capacity = request->m_bodyCapacity;
-    while (capacity < request->m_bodyLength + n + 1) {
+    while (capacity < needed) {
         capacity += kBodyStep;
     }
     if (capacity != request->m_bodyCapacity) {

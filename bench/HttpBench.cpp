@@ -1,0 +1,220 @@
+// The two HTTP clients on loopback. A 50 MB GET through the engine's HTTP client (`CCHttpClient`) and
+// through the quick request (`CCQuickHTTPRequest`), beside `curl -s -o /dev/null` of the same address;
+// and 1,000 GETs of 1 KB through each, one after the other (the next starts in the answer's callback),
+// beside one `curl` process fetching the same 1,000 addresses (each on a new connection, as both clients
+// make one per transfer), and for the engine client also all queued at once. Frames come 1 ms apart, so
+// that the main thread leaves the cores to the transfers and the times show the work rather than a frame
+// rate; `frames` is how many frames a run took: in a game at 60 frames a second, each is 16.7 ms.
+// `vs_tool` is curl's time per run divided by the system's (above 1: the system is faster).
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "CCDirector.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "network/CCQuickNetwork.h"
+#include "network/HttpClient.h"
+#include "platform/CCEGLView.h"
+#include "platform/CCRunLoop.h"
+
+using namespace cocos2d;
+using namespace cocos2d::extension;
+
+namespace {
+
+const size_t kLargeBytes = 50 * 1000 * 1000;
+const size_t kSmallBytes = 1024;
+const int kSmallCount = 1000;
+
+class Server {
+public:
+    Server() : large_(kLargeBytes, 'x'), small_(kSmallBytes, 's') {
+        server_.Get("/large", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(large_.size(), "application/octet-stream",
+                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(large_.data() + offset,
+                                                           std::min<size_t>(length, 1 << 16));
+                                     });
+        });
+        server_.Get("/small", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(small_, "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~Server() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    std::string large_;
+    std::string small_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+Server* gServer = nullptr;
+double gToolSeconds = 0;
+
+void frame() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CCRunLoop::sharedRunLoop()->advanceClock(1.0 / 60);
+    CCDirector::sharedDirector()->mainLoop();
+}
+
+// Counts the answers and the bytes they brought; starts the next GET from the callback while `left` > 0.
+class Receiver : public CCObject, public CCQuickHTTPRequestDelegate {
+public:
+    void onResponse(CCNode*, void* data) {
+        auto* response = static_cast<CCHttpResponse*>(data);
+        answered(response->isSucceed(), response->getResponseData()->size(), true);
+    }
+    void requestFinished(CCQuickHTTPRequest* request) override {
+        answered(true, request->getResponseDataLength(), false);
+    }
+    void requestFailed(CCQuickHTTPRequest*) override { answered(false, 0, false); }
+
+    void sendEngine() {
+        CCHttpRequest* request = new CCHttpRequest();
+        request->setRequestType(CCHttpRequest::kHttpGet);
+        request->setUrl(url.c_str());
+        request->setResponseCallback(this, callfuncND_selector(Receiver::onResponse));
+        CCHttpClient::getInstance()->send(request);
+        request->release();
+    }
+    void sendQuick() { CCQuickNetwork::createHTTPRequest(this, url.c_str(), 0); }
+
+    std::string url;
+    int left = 0;
+    int answers = 0;
+    bool failed = false;
+    size_t bytes = 0;
+
+private:
+    void answered(bool ok, size_t size, bool engine) {
+        ++answers;
+        failed |= !ok;
+        bytes += size;
+        if (left > 0) {
+            --left;
+            engine ? sendEngine() : sendQuick();
+        }
+    }
+};
+
+// Runs frames until `count` answers came; the frames it took.
+long framesUntil(Receiver& receiver, int count) {
+    long frames = 0;
+    while (receiver.answers < count) {
+        frame();
+        ++frames;
+    }
+    return frames;
+}
+
+// One run: `count` GETs of `path`, `queued` at once and the rest one after another.
+template <bool kEngine>
+void runSystem(benchmark::State& state, const char* path, int count, int queued) {
+    long frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Receiver receiver;
+        receiver.retain();  // lives on the stack: the client's references must never free it
+        receiver.url = gServer->url(path);
+        receiver.left = count - queued;
+        for (int i = 0; i < queued; ++i) {
+            kEngine ? receiver.sendEngine() : receiver.sendQuick();
+        }
+        frames += framesUntil(receiver, count);
+        if (receiver.failed) {
+            state.SkipWithError("a GET failed");
+            break;
+        }
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double seconds = spent.count() / std::max<benchmark::IterationCount>(state.iterations(), 1);
+    state.counters["frames"] =
+        static_cast<double>(frames) / std::max<benchmark::IterationCount>(state.iterations(), 1);
+    state.counters["vs_tool"] = gToolSeconds / seconds;
+}
+
+void runCurl(benchmark::State& state, const std::string& arguments) {
+    const std::string command = "curl -sf " + arguments + " >/dev/null 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("curl failed");
+            break;
+        }
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    gToolSeconds = spent.count() / std::max<benchmark::IterationCount>(state.iterations(), 1);
+}
+
+void BM_LargeCurl(benchmark::State& state) {
+    runCurl(state, "-o /dev/null " + gServer->url("/large"));
+}
+void BM_LargeEngineClient(benchmark::State& state) {
+    runSystem<true>(state, "/large", 1, 1);
+}
+void BM_LargeQuickRequest(benchmark::State& state) {
+    runSystem<false>(state, "/large", 1, 1);
+}
+
+void BM_SmallCurl(benchmark::State& state) {
+    std::string arguments;
+    for (int i = 0; i < kSmallCount; ++i) {
+        arguments += std::string(i ? " --next" : "") + " -sf -H 'Connection: close' -o /dev/null " +
+                     gServer->url("/small");
+    }
+    runCurl(state, arguments);
+}
+void BM_SmallEngineClientInTurn(benchmark::State& state) {
+    runSystem<true>(state, "/small", kSmallCount, 1);
+}
+void BM_SmallEngineClientQueued(benchmark::State& state) {
+    runSystem<true>(state, "/small", kSmallCount, kSmallCount);
+}
+void BM_SmallQuickRequestInTurn(benchmark::State& state) {
+    runSystem<false>(state, "/small", kSmallCount, 1);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LargeCurl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LargeEngineClient)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LargeCurl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LargeQuickRequest)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SmallCurl)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SmallEngineClientInTurn)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SmallEngineClientQueued)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SmallQuickRequestInTurn)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+int main(int argc, char** argv) {
+    CCRunLoop::sharedRunLoop()->setClockMode(CCRunLoop::kClockFast);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setOpenGLView(CCEGLView::sharedOpenGLView());
+    director->setAnimationInterval(1.0 / 60);
+    director->runWithScene(CCScene::create());
+    Server server;
+    gServer = &server;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gServer = nullptr;
+    return 0;
+}
