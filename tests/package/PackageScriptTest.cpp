@@ -92,6 +92,18 @@ TEST_F(PackageScriptTest, DownloadsStartWithTheirKindsAndGiveUndefined) {
     EXPECT_EQ(log(), "");
 }
 
+// The loader and its pending kinds outlive the script engine's reset; the outcome reaches the new run.
+TEST_F(PackageScriptTest, ADownloadStartedBeforeAResetEndsInTheNewRun) {
+    server_.serve("/p/a.zip", makeZip({{"a.txt", "a"}}));
+    server_.failOnceThenHold("/p/a.zip");
+    ASSERT_EQ(outcome("ZPackageLoader.addMemoryRes(" + quoted("/p/a.zip") + ", 2)"), "ok:undefined");
+    ASSERT_EQ(logAfter(1), "error:a.zip");
+    ASSERT_EQ(outcome("ZPackageLoader.addMemoryRes(" + quoted("/p/a.zip") + ", 2)"), "ok:undefined");
+    ASSERT_NO_FATAL_FAILURE(resetScripts());
+    server_.release();
+    EXPECT_EQ(logAfter(1), "zip:a.zip");
+}
+
 TEST_F(PackageScriptTest, UnzipRawFileToStringGivesOneCharacterPerByte) {
     writeFile(tmpdir_ + "e.gz", gzipText("\xC3\xA9"));
     writeFile(tmpdir_ + "n.txt", std::string("ab\0c", 4));

@@ -124,8 +124,7 @@ const char kCallbacks[] =
 void PackageTest::SetUp() {
     setenv("no_proxy", "127.0.0.1", 1);
     useCallback(jsb_register_socket);
-    testCore()->reset();
-    ASSERT_NE(evalToString(kCallbacks), "<failed>");
+    ASSERT_NO_FATAL_FAILURE(resetScripts());
     frames_ = std::make_unique<DirectorFrames>();
     cocos2d::CCDirector::sharedDirector()->runWithScene(cocos2d::CCScene::create());
 
@@ -137,6 +136,11 @@ void PackageTest::SetUp() {
     for (const auto& e : fs::directory_iterator(tmpdir_))
         fs::remove_all(e.path());
     files->setSearchPaths({tmpdir_});
+}
+
+void PackageTest::resetScripts() {
+    testCore()->reset();
+    ASSERT_NE(evalToString(kCallbacks), "<failed>");
 }
 
 void PackageTest::TearDown() {

@@ -59,6 +59,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A new run of the script engine with the recording callbacks.
+    void resetScripts();
     // The callbacks so far, "|"-joined: "got:<name>:<text or null>", "zip:<name>", "reset:<name>",
     // "error:<name>".
     std::string log();
