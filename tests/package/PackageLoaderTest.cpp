@@ -136,7 +136,7 @@ TEST_F(PackageTest, AURLWithoutItsMarkerStartsNothing) {
                     {kZipMarker, "http://127.0.0.1/p/a.gz"},
                     {kZipMarker, "http://h/a.ZIP"},
                     {kDotMarker, ""},
-                    {kDotMarker, "http://localhost/p/res"}};
+                    {kDotMarker, "http://host/p/res"}};
     for (const auto& r : kRefused) {
         EXPECT_FALSE(r.start == kZipMarker ? loader_->addToDownLoad(r.url, 2)
                                            : loader_->addToDownLoadWithSuffix(r.url, 2))
