@@ -207,3 +207,21 @@ TEST_F(XmlHttpRequestTest, ResetWithTransfersOutstandingDropsTheirOutcomes) {
     }
     EXPECT_EQ(log(), "");
 }
+
+TEST_F(XmlHttpRequestTest, AbortDropsTheOutcomeOfEarlierSends) {
+    server->answer("/first", 200, "first");
+    server->stall("/first");
+    server->answer("/second", 200, "second");
+    evalToString(("x.open('GET', " + quoted("/first") +
+                  "); x.send(); x.abort();"
+                  "x.open('GET', " +
+                  quoted("/second") + "); x.send()")
+                     .c_str());
+    ASSERT_TRUE(server->waitForRequests(1));
+    server->release();
+    ASSERT_TRUE(framesUntilLogged(1));
+    for (int i = 0; i < 5; ++i) {
+        frame();
+    }
+    EXPECT_EQ(log(), "200:second:4");
+}
