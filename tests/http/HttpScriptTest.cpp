@@ -8,6 +8,7 @@
 #include "ServerHosts.h"
 #include "base64.h"
 #include "md5.h"
+#include "network/HttpClient.h"
 #include "script/ScriptApi.h"
 
 namespace {
@@ -82,6 +83,8 @@ TEST_F(HttpScriptTest, AnswersReachTheGlobalFunctionsOneCharacterPerByte) {
         // Whatever "123" reaches, the call is accepted and the tag is "456".
         {"http.get(123, 456)", "error|456|*"},
     };
+    // "123" may name an address that never answers: its wait stays within the frames below.
+    cocos2d::extension::CCHttpClient::getInstance()->setTimeoutForConnect(5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         evalToString("answers = []");
@@ -94,6 +97,7 @@ TEST_F(HttpScriptTest, AnswersReachTheGlobalFunctionsOneCharacterPerByte) {
             EXPECT_EQ(answers(), expected);
         }
     }
+    cocos2d::extension::CCHttpClient::getInstance()->setTimeoutForConnect(30);
 }
 
 TEST_F(HttpScriptTest, PostBodyEndsAtItsFirstNul) {
