@@ -2,13 +2,9 @@
 // verification request against a loopback login server and what its answers do to the session.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include "IOSServicesFixture.h"
+#include "LoginServer.h"
 #include "PlatformCallLog.h"
 #include "ServerHosts.h"
 #include "ZNativeUtils.h"
@@ -21,54 +17,17 @@ using testing::StartsWith;
 
 namespace {
 
-// Answers /sdk/ios/ky/login.php with the answers given, in order, and notes each request's raw target and
-// its decoded "key".
-class LoginServer {
-public:
-    LoginServer() {
-        server_.Get("/sdk/ios/ky/login.php", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            targets_.push_back(req.target);
-            keys_.push_back(req.get_param_value("key"));
-            res.set_content(answers_.empty() ? "" : answers_.front(), "application/json");
-            if (!answers_.empty())
-                answers_.pop_front();
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ServerHosts::setLoginHost("127.0.0.1:" + std::to_string(port_));
-    }
-    ~LoginServer() {
-        server_.stop();
-        thread_.join();
-        ServerHosts::setLoginHost("");
-    }
-    void answer(const std::string& body) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        answers_.push_back(body);
-    }
-    std::vector<std::string> targets() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return targets_;
-    }
-    std::vector<std::string> keys() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return keys_;
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    std::deque<std::string> answers_;
-    std::vector<std::string> targets_, keys_;
-};
-
 class LoginTest : public IOSServicesFixture {
 protected:
+    void SetUp() override {
+        IOSServicesFixture::SetUp();
+        ServerHosts::setLoginHost(server.host());
+    }
+    void TearDown() override {
+        IOSServicesFixture::TearDown();
+        ServerHosts::setLoginHost("");
+    }
+
     // Shows the panel through the session rule and logs in through it with the token; waits for the
     // verification's answer (or failure) to be handled.
     void logIn(const std::string& token, bool quickGame = false) {
