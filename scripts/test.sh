@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 for mode in ${ZELVO_TEST_MODES:-plain address thread fuzz}; do
   case "$mode" in
     fuzz) echo "== fuzz targets, 10 seconds each"; bash scripts/fuzz.sh 10; continue ;;

@@ -48,7 +48,7 @@ AssetsManager::AssetsManager(const char* packageUrl, const char*, const char* st
     if (!_storagePath.empty() && _storagePath.back() != '/')
         _storagePath += '/';
     initCurlOnce();
-    _helper = new Helper();
+    _helper = new Helper(this);
     CCDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(_helper, 0, false);
 }
 
@@ -133,6 +133,14 @@ void AssetsManager::Helper::sendMessage(_Message* message) {
 }
 
 void AssetsManager::Helper::update(float) {
+    handleMessages();
+    // A worker that has cleared its flag has posted its last message and is ending: the join is
+    // immediate, and no thread is left unjoined when the process ends with the manager still there.
+    if (!_manager->_workerRunning && _manager->_worker.joinable())
+        _manager->_worker.join();
+}
+
+void AssetsManager::Helper::handleMessages() {
     std::lock_guard<std::mutex> lock(_messageQueueMutex);
     while (!_messageQueue.empty()) {
         _Message* message = _messageQueue.front();

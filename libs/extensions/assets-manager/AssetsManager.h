@@ -67,18 +67,21 @@ public:
     // callback must never post to its own manager.
     class Helper : public cocos2d::CCObject {
     public:
-        Helper() = default;
+        explicit Helper(AssetsManager* manager) : _manager(manager) {}
         ~Helper() override;
 
         // Any thread.
         void sendMessage(_Message* message);
-        // Main thread, every frame: handles every queued message, oldest first.
+        // Main thread, every frame: handles every queued message, oldest first, then joins a worker that
+        // has ended.
         void update(float dt) override;
         void handleUpdateSucceed(_Message* message);
 
     private:
+        void handleMessages();
         static void freeMessage(_Message* message);
 
+        AssetsManager* _manager;
         std::deque<_Message*> _messageQueue;
         std::mutex _messageQueueMutex;
     };
