@@ -1,5 +1,9 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,31 @@ TEST_F(AssetsDownloadTest, AMissingPackageIsSavedThenFailsToUnpackAndEndsTheRun)
               (Lines{"file 1 " + url("1.0.1"), "progress", "file 2 " + url("1.0.1"), "error 3"}));
     EXPECT_EQ(count("GET /kpt/1.0.2/package.zip"), 0u);
     EXPECT_TRUE(fs::exists(storage_ + "/" + AssetsManager::kTemporaryPackageName));
+}
+
+// With no room left for a thread's stack, the worker cannot start: the update fails as a lost connection
+// does, rather than let the exception out of the main thread's call.
+TEST_F(AssetsDownloadTest, AWorkerThatCannotStartIsAFailedUpdate) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
+#endif
+    const auto attempt = [this] {
+        TestManager manager(nullptr, storage_.c_str());
+        Recorder recorder;
+        manager.setDelegate(&recorder);
+        // Room for a few small allocations above what the process maps now, none for a stack.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long long pages = 0;
+        statm >> pages;
+        const rlimit limit = {pages * sysconf(_SC_PAGESIZE) + (1 << 20), RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        manager.update();
+        const bool working = manager.working();
+        frame();
+        return !working && recorder.events == Lines{"error 1"};
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(attempt() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AssetsDownloadTest, AMissingStorageFolderFailsBeforeAnyRequest) {
