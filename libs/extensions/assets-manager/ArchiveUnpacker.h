@@ -9,8 +9,8 @@ namespace extension {
 // Unpacks the zip archive at `archivePath` into `folder` (empty, or ending in "/"), entry by entry in the
 // archive's order, making the folders every name needs. Any thread; one unpacking runs at a time.
 //
-// Each file is written beside its place under a temporary name and renamed over it once it is whole
-// (written, closed, its checksum right), so a file is always either its old or its new content; the
+// Each file is written beside its place under a temporary name and put in its place in one step once it is
+// whole (written, closed, its checksum right), so a file is always either its old or its new content; the
 // temporary file of a failed entry is deleted at once, and those a killed run left behind are swept at
 // the start of the next unpacking. The archive's root "version.zelvo", which names the resource version,
 // is put in place only after every other entry, and not at all when one failed.
