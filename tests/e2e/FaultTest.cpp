@@ -10,9 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DemoServer.h"
@@ -65,6 +70,54 @@ public:
 private:
     int m_socket = -1;
     int m_port = 0;
+};
+
+// A resource server whose chain is 1.0 -> 1.1 and whose package sends its first kilobyte of the length
+// it announces, then nothing until the server goes.
+class StallingPackageServer {
+public:
+    StallingPackageServer() {
+        m_server.Get("/kpt/1.0/version.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("1.1", "text/plain");
+        });
+        m_server.Get("/kpt/1.1/version.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("1.1", "text/plain");
+        });
+        m_server.Get("/kpt/1.1/package.zip", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(kPackageSize, "application/zip",
+                                          [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset == 0) {
+                                                  const std::string first(1024, 'P');
+                                                  return sink.write(first.data(), first.size());
+                                              }
+                                              std::unique_lock<std::mutex> lock(m_mutex);
+                                              m_released.wait(lock, [this] { return m_done; });
+                                              return false;
+                                          });
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        e2e::waitFor([this] { return m_server.is_running(); });
+    }
+    ~StallingPackageServer() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_released.notify_all();
+        m_server.stop();
+        m_thread.join();
+    }
+    int port() const { return m_port; }
+
+private:
+    static const size_t kPackageSize = 100000;
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_done = false;
 };
 
 class FaultTest : public testing::Test {
@@ -202,6 +255,18 @@ TEST_F(FaultTest, StalledResourceServerEndsByTheRequestLimit) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.lines("screen: "), Contains(std::string("screen: ") + kFailedText));
     EXPECT_EQ(run.lines("screen: ").back(), kBundleScreen);
+}
+
+// A package transfer that stops moving is given up after 30 seconds without a byte: the update fails and
+// the screen says so.
+TEST_F(FaultTest, StalledPackageDownloadEndsByTheStallLimit) {
+    StallingPackageServer server;
+    const ZelvoRun run = e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", server.port()),
+                                       {"wait-for 发现新资源啦", "", "wait-for 更新失败", "quit"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lines("screen: ").back(), std::string("screen: ") + kFailedText) << run.err;
+    EXPECT_FALSE(e2e::fileExists(tmpdir() + "version.zelvo"));
 }
 
 // The connection attempt's 10-second limit ends the wait with "SocketHelper.onError();".
