@@ -25,6 +25,9 @@ size_t throwAway(void*, size_t size, size_t count, void*) {
     return size * count;
 }
 
+// More versions than any installation falls behind by: the chain is taken for a server's fault.
+const size_t kMaxChainLength = 1000;
+
 // Sizes are never negative; a sum beyond the 32-bit range stays at its top.
 int addSizes(int a, int b) {
     return b > INT_MAX - a ? INT_MAX : a + b;
@@ -67,14 +70,15 @@ bool ZAssetsManager::checkUpdate() {
     bool found = false;
     if (!localVersion.empty()) {
         _packageList.clear();
-        // A server whose answers go round in a circle would otherwise hold the start-up for good.
+        // A server whose answers go round in a circle, or never end, would otherwise hold the start-up for
+        // good.
         std::set<std::string> seen{localVersion};
         std::string current = localVersion;
         for (;;) {
             const std::string next = checkThisVersion(current);
             if (next == current)
                 break;
-            if (next.empty() || !seen.insert(next).second) {
+            if (next.empty() || !seen.insert(next).second || _packageList.size() == kMaxChainLength) {
                 _packageList.clear();
                 current = localVersion;
                 break;

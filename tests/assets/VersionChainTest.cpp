@@ -159,5 +159,18 @@ TEST_F(VersionChainTest, WalksTheChainAndReportsOnTheNextFrame) {
     }
 }
 
+TEST_F(VersionChainTest, AChainThatNeverEndsIsDiscardedAfterAThousandVersions) {
+    ResourceServer server;
+    for (int i = 0; i <= 1000; ++i)
+        server.setVersion("v" + std::to_string(i), "v" + std::to_string(i + 1));
+    writeFile(bundle_ + "/version.zelvo", "v0");
+    ZAssetsManager::setResourceHost(server.host());
+    ZAssetsManager manager(ZAssetsManager::resourceServerAddress().c_str(), storage_.c_str());
+
+    EXPECT_FALSE(manager.checkUpdate());
+    EXPECT_TRUE(manager.getPackageList().empty());
+    EXPECT_EQ(server.requests().back(), get("v1000"));
+}
+
 }  // namespace
 }  // namespace assets_test
