@@ -1,5 +1,7 @@
 #include "ControlInput.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -47,6 +49,17 @@ std::string synopsis(const Command& command) {
 void report(const std::string& text) {
     const std::string line = text + "\n";
     fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// At most the first 80 characters, cut between whole UTF-8 sequences.
+std::string quoted(const std::string& line) {
+    size_t end = 0;
+    for (int characters = 0; end < line.size() && characters < 80; ++characters) {
+        ++end;
+        while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return "\"" + line.substr(0, end) + (end < line.size() ? "\"..." : "\"");
 }
 
 // Later than anything the command has posted, so `done` means delivered.
@@ -199,7 +212,8 @@ const Command kCommands[] = {
      [](const std::vector<std::string>&, const std::string& rest, TextScreen* screen, Done& done) {
          if (rest.empty())
              return false;
-         screen->whenShowing(rest, [done]() mutable { finish(done); });
+         if (screen->whenShowing(rest, [done]() mutable { finish(done); }))
+             report("control: waiting for the screen to show \"" + rest + "\"");
          return true;
      }},
 };
@@ -264,6 +278,16 @@ void ControlInput::start() {
                 break;
         }
         free(buffer);
+        // Ctrl-D at a terminal: the person is done. A file or pipe that ends leaves the run going.
+        if (feof(source) && isatty(fileno(source))) {
+            std::lock_guard<std::mutex> lock(channel->mutex);
+            if (!channel->closed) {
+                CCRunLoop::sharedRunLoop()->post([this] {
+                    report("control: end of input");
+                    execute("quit", [] {});
+                });
+            }
+        }
     }).detach();
 }
 
@@ -289,6 +313,8 @@ ControlInput::Line ControlInput::parse(const std::string& line) {
 }
 
 void ControlInput::execute(const std::string& line, std::function<void()> done) {
+    // What the command writes starts on a line of its own.
+    m_screen->endLine();
     const Line parsed = parse(line);
     if (parsed.name.empty()) {
         press({}, "", m_screen, done);
@@ -307,6 +333,6 @@ void ControlInput::execute(const std::string& line, std::function<void()> done) 
         }
         return;
     }
-    report("control: unknown command \"" + line + "\"");
+    report("control: unknown command " + quoted(line));
     finish(done);
 }

@@ -66,6 +66,26 @@ std::string existingFolder(const std::string& path) {
     return resolved;
 }
 
+// Creates, writes and removes a file there: access() says yes for root even where nothing can be made,
+// as in /proc.
+bool canWriteIn(const std::string& folder) {
+    std::string path = folder + "/.zelvo-write-test-XXXXXX";
+    const int fd = mkstemp(&path[0]);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, "x", 1) == 1;
+    const int writeError = errno;
+    close(fd);
+    unlink(path.c_str());
+    errno = writeError;
+    return written;
+}
+
+bool isFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 HostSession::HostSession(int argc, const char* const* argv) : m_started(std::chrono::steady_clock::now()) {
@@ -110,7 +130,7 @@ bool HostSession::prepare(int argc, const char* const* argv) {
     std::string documents;
     if (makeFolders(m_settings.documents))
         documents = existingFolder(m_settings.documents);
-    if (documents.empty() || access(documents.c_str(), W_OK | X_OK) != 0) {
+    if (documents.empty() || !canWriteIn(documents)) {
         complain("cannot use \"" + m_settings.documents + "\" as the Documents folder: " + strerror(errno));
         return false;
     }
@@ -118,6 +138,15 @@ bool HostSession::prepare(int argc, const char* const* argv) {
         complain(error);
         return false;
     }
+
+    // Notes only: a package may still bring the game's script.
+    if (!isFile(bundle + "/main.js") && !isFile(bundle + "/core.zelvo"))
+        complain(
+            "the bundle folder \"" + bundle +
+            "\" holds no main.js: unless a package brings one, the game has no script to run (see --bundle)");
+    if (m_settings.resourceHost.empty())
+        complain("no --resource-host given: the default " + ZAssetsManager::getResourceHost() +
+                 " never resolves, so the update check will fail");
 
     CCFileUtilsIOS* files = static_cast<CCFileUtilsIOS*>(CCFileUtils::sharedFileUtils());
     files->setBundleRoot(bundle);
@@ -170,6 +199,7 @@ void HostSession::stop(const char* why) {
     if (m_stopping)
         return;
     m_stopping = true;
+    m_screen.endLine();
     complain(std::string("stopping (") + why + ")");
     UIApplication::sharedApplication()->terminate();
 }

@@ -1,8 +1,13 @@
 #include "HostSettings.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "ControlInput.h"
 #include "ServerHosts.h"
@@ -22,17 +27,50 @@ struct Setting {
     Apply apply;
     // For a default known only at run time.
     const std::string& (*defaultValue)();
+    // For a text setting whose value has a form of its own.
+    bool (*check)(const std::string& value, std::string* why) = nullptr;
 };
 
+bool isDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Digits with at most one decimal point: strtod alone would also take "inf", "nan", "0x10" and "1e9".
 bool applyPositiveNumber(const std::string& value, double* out, std::string* why) {
-    char* end = nullptr;
-    errno = 0;
-    const double number = strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || errno != 0 || !(number > 0)) {
-        *why = "expects a number above 0";
+    const size_t point = value.find('.');
+    const std::string digits =
+        point == std::string::npos ? value : value.substr(0, point) + value.substr(point + 1);
+    const double number = isDigits(digits) ? strtod(value.c_str(), nullptr) : 0;
+    if (!(number > 0) || !std::isfinite(number)) {
+        *why = "expects a decimal number above 0";
         return false;
     }
     *out = number;
+    return true;
+}
+
+// "name" or "name:port", where a bracketed IPv6 address may stand for the name; the port 1 to 65535.
+bool checkHost(const std::string& value, std::string* why) {
+    // 0 when the name is missing or a bracket is not closed.
+    const size_t nameEnd =
+        value.compare(0, 1, "[") == 0 ? value.find(']') + 1 : std::min(value.find(':'), value.size());
+    bool fits = value.empty() || nameEnd > 0;
+    if (fits && nameEnd < value.size()) {
+        const std::string port = value.substr(nameEnd + 1);
+        fits = value[nameEnd] == ':' && isDigits(port) && port.size() <= 5 && std::stoi(port) >= 1 &&
+               std::stoi(port) <= 65535;
+    }
+    if (!fits)
+        *why = "expects HOST or HOST:PORT with a port from 1 to 65535";
+    return fits;
+}
+
+bool checkControlSource(const std::string& value, std::string* why) {
+    struct stat info;
+    if (value != "-" && stat(value.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *why = "expects - or a file";
+        return false;
+    }
     return true;
 }
 
@@ -52,12 +90,14 @@ const Setting kSettings[] = {
      "the Documents folder, created when missing (default: $XDG_DATA_HOME/zelvo/Documents, else "
      "$HOME/.local/share/zelvo/Documents)",
      &HostSettings::documents, nullptr, nullptr},
-    {"--resource-host", "ZELVO_RESOURCE_HOST", "HOST[:PORT]", "the resource server",
-     &HostSettings::resourceHost, nullptr, ZAssetsManager::getResourceHost},
+    {"--resource-host", "ZELVO_RESOURCE_HOST", "HOST[:PORT]",
+     "the resource server; the default name ends in .invalid and never resolves, so without this setting "
+     "the update check fails and the game starts on the bundle's own resources",
+     &HostSettings::resourceHost, nullptr, ZAssetsManager::getResourceHost, checkHost},
     {"--upload-host", "ZELVO_UPLOAD_HOST", "HOST[:PORT]", "the code-upload server", &HostSettings::uploadHost,
-     nullptr, ServerHosts::codeUploadHost},
+     nullptr, ServerHosts::codeUploadHost, checkHost},
     {"--login-host", "ZELVO_LOGIN_HOST", "HOST[:PORT]", "the login-verification server",
-     &HostSettings::loginHost, nullptr, ServerHosts::loginHost},
+     &HostSettings::loginHost, nullptr, ServerHosts::loginHost, checkHost},
     {"--login-token", "ZELVO_LOGIN_TOKEN", "TOKEN",
      "the token the channel's login panel delivers by itself once shown (default: none, the panel waits "
      "for the login, quick and close-panel commands)",
@@ -121,7 +161,7 @@ const Setting kSettings[] = {
      },
      nullptr},
     {"--control", "ZELVO_CONTROL", "-|FILE", "read control commands from standard input (-) or a file",
-     &HostSettings::control, nullptr, nullptr},
+     &HostSettings::control, nullptr, nullptr, checkControlSource},
 };
 
 std::string defaultDocuments(const std::function<const char*(const char*)>& getenv) {
@@ -137,7 +177,8 @@ std::string defaultDocuments(const std::function<const char*(const char*)>& gete
 bool apply(const Setting& setting, const std::string& value, const char* source, HostSettings* settings,
            std::string* error) {
     std::string why;
-    if (setting.text != nullptr ? applyNonEmpty(value, &(settings->*setting.text), &why)
+    if (setting.text != nullptr ? (setting.check == nullptr || setting.check(value, &why)) &&
+                                      applyNonEmpty(value, &(settings->*setting.text), &why)
                                 : setting.apply(value, settings, &why))
         return true;
     *error = std::string(source) + " " + why + ", not \"" + value + "\"";
@@ -149,12 +190,7 @@ bool apply(const Setting& setting, const std::string& value, const char* source,
 HostSettingsResult parseHostSettings(int argc, const char* const* argv,
                                      const std::function<const char*(const char*)>& getenv,
                                      HostSettings* settings, std::string* error) {
-    for (const Setting& setting : kSettings) {
-        if (const char* value = getenv(setting.variable)) {
-            if (!apply(setting, value, setting.variable, settings, error))
-                return HostSettingsResult::kError;
-        }
-    }
+    std::set<const Setting*> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
@@ -188,6 +224,15 @@ HostSettingsResult parseHostSettings(int argc, const char* const* argv,
             value = argv[++i];
         }
         if (!apply(*match, value, match->flag, settings, error))
+            return HostSettingsResult::kError;
+        given.insert(match);
+    }
+    // A variable counts only where no flag replaces it, so a stale one in the environment cannot stop a
+    // run that says otherwise.
+    for (const Setting& setting : kSettings) {
+        const char* value = getenv(setting.variable);
+        if (value != nullptr && given.count(&setting) == 0 &&
+            !apply(setting, value, setting.variable, settings, error))
             return HostSettingsResult::kError;
     }
     if (settings->documents.empty())

@@ -1,5 +1,9 @@
 #include "TextScreen.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -60,9 +64,24 @@ void addPlatformTexts(std::vector<std::string>* texts) {
         visit(*glView);
 }
 
+bool isPercentage(const std::string& line) {
+    const size_t percent = line.find('%');
+    return percent != std::string::npos && percent > 0 &&
+           isdigit(static_cast<unsigned char>(line[percent - 1]));
+}
+
+std::string withoutDigits(std::string line) {
+    line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }),
+               line.end());
+    return line;
+}
+
 }  // namespace
 
+TextScreen::TextScreen() : m_terminal(isatty(STDERR_FILENO) != 0) {}
+
 TextScreen::~TextScreen() {
+    endLine();
     if (m_listening)
         extension::UpdateLayer::setTextsObserver(nullptr);
 }
@@ -85,8 +104,16 @@ void TextScreen::show(std::string labels) {
     std::string line = joined(texts);
     if (line == m_line)
         return;
+    const bool redraw = m_lineOpen && withoutDigits(line) == withoutDigits(m_line);
     m_line = std::move(line);
-    const std::string out = "screen: " + (m_line.empty() ? std::string("(no text)") : m_line) + "\n";
+    std::string out = redraw ? "\r" : m_lineOpen ? "\n" : "";
+    out += "screen: " + (m_line.empty() ? std::string("(no text)") : m_line);
+    // Clears what is left of a longer line before.
+    if (redraw)
+        out += "\033[K";
+    m_lineOpen = m_terminal && isPercentage(m_line) && m_line.find("100%") == std::string::npos;
+    if (!m_lineOpen)
+        out += "\n";
     fwrite(out.data(), 1, out.size(), stderr);
     if (m_then && m_line.find(m_awaited) != std::string::npos) {
         std::function<void()> then = std::move(m_then);
@@ -95,13 +122,20 @@ void TextScreen::show(std::string labels) {
     }
 }
 
-void TextScreen::whenShowing(const std::string& text, std::function<void()> then) {
+bool TextScreen::whenShowing(const std::string& text, std::function<void()> then) {
     if (m_line.find(text) != std::string::npos) {
         then();
-        return;
+        return false;
     }
     m_awaited = text;
     m_then = std::move(then);
+    return true;
+}
+
+void TextScreen::endLine() {
+    if (m_lineOpen)
+        fputc('\n', stderr);
+    m_lineOpen = false;
 }
 
 bool TextScreen::topmostMenuItem(CCPoint* centre) {

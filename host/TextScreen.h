@@ -9,10 +9,11 @@
 // The screen as a person at a terminal reads it: the texts of the visible labels, in drawing order, and
 // what the platform shows over the game (login panel, web view address, movie name), as one line. Whenever
 // the line changes, "screen: " and the line go to standard error; before anything is shown the line is empty.
-// Main thread only.
+// When standard error is a terminal, a percentage that moves is redrawn in place rather than given a line
+// per step. Main thread only.
 class TextScreen {
 public:
-    TextScreen() = default;
+    TextScreen();
     ~TextScreen();
     TextScreen(const TextScreen&) = delete;
     TextScreen& operator=(const TextScreen&) = delete;
@@ -25,8 +26,10 @@ public:
     const std::string& line() const { return m_line; }
 
     // `then` runs as soon as the line contains `text`: at once when it does already, else from the
-    // refresh that first shows it. One waiter at a time; a new one replaces the old.
-    void whenShowing(const std::string& text, std::function<void()> then);
+    // refresh that first shows it; true when it waits. One waiter at a time; a new one replaces the old.
+    bool whenShowing(const std::string& text, std::function<void()> then);
+    // Ends a percentage line that a terminal shows redrawn in place, before other output follows.
+    void endLine();
 
     // The centre, in world coordinates, of the topmost visible and enabled menu item of the running
     // scene; false when there is none.
@@ -37,6 +40,9 @@ private:
     // shown already.
     void show(std::string labels);
 
+    // At a terminal a percentage below 100 is redrawn on one line: the line stays open meanwhile.
+    const bool m_terminal;
+    bool m_lineOpen = false;
     bool m_listening = false;
     std::string m_line;
     std::string m_awaited;

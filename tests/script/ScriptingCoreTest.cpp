@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,14 +109,21 @@ TEST(ScriptingCoreTest, EngineRegistrationsDefineTheirNames) {
     }
 }
 
-TEST(ScriptingCoreTest, ScriptLogWritesToTheReportBufferOnly) {
+TEST(ScriptingCoreTest, ScriptLogGoesToTheReportBufferAndStandardError) {
     testCore()->reset();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     evalToString("cc.log('hello', 1, null)");
+    evalToString("cc.log('two\\nlines')");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_STREQ(ScriptingCore::getLastReport(), "hello 1 null");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "js: hello 1 null\njs: two\njs: lines\n");
+    EXPECT_STREQ(ScriptingCore::getLastReport(), "two\nlines");
+
+    // The buffer keeps its size; standard error gets what it holds.
+    testing::internal::CaptureStderr();
+    evalToString("cc.log(new Array(20001).join('x'))");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "js: " + std::string(16383, 'x') + "\n");
+    EXPECT_EQ(strlen(ScriptingCore::getLastReport()), 16383u);
 }
 
 TEST(ScriptingCoreTest, EvalStringReadsBytesWhileRunScriptDecodesUtf8) {
@@ -163,9 +172,10 @@ TEST(ScriptingCoreTest, FailedScriptIsReportedAndLeavesTheEngineUsable) {
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(core->evalString(c.code)) << c.code;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "(evaluatedOK == JS_FALSE)\n");
-        EXPECT_NE(std::string(ScriptingCore::getLastReport()).find(c.report), std::string::npos)
-            << ScriptingCore::getLastReport();
+        const std::string report = ScriptingCore::getLastReport();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "js error: " + report + "\n(evaluatedOK == JS_FALSE)\n");
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
         EXPECT_FALSE(JS_IsExceptionPending(cx));
         EXPECT_EQ(evalToString("1 + 1"), "2");
     }
@@ -173,10 +183,8 @@ TEST(ScriptingCoreTest, FailedScriptIsReportedAndLeavesTheEngineUsable) {
     writeFile(testFolder() + "/bundle/throws.js", "\nthrow new Error('from file');");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(core->runScript("throws.js"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(std::string(ScriptingCore::getLastReport()).find("throws.js:2:Error: from file"),
-              std::string::npos)
-        << ScriptingCore::getLastReport();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::MatchesRegex("js error: /.*/throws\\.js:2:Error: from file\n"));
     EXPECT_FALSE(JS_IsExceptionPending(cx));
 }
 
@@ -188,8 +196,8 @@ TEST(ScriptingCoreTest, EvalStringRunsNestedInsideARunningScript) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(evalToString("var r = host.nested('throw new Error(\"inside\")'); 'went on: ' + r"),
               "went on: failed");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "(evaluatedOK == JS_FALSE)\n");
-    EXPECT_NE(std::string(ScriptingCore::getLastReport()).find("inside"), std::string::npos);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::MatchesRegex("js error: .*inside\n\\(evaluatedOK == JS_FALSE\\)\n"));
 }
 
 TEST(ScriptingCoreTest, ResetAskedForByARunningScriptLeavesItsContext) {

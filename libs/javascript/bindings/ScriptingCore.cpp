@@ -39,13 +39,42 @@ bool jitFitsAddressSpace() {
     return getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kNeeded;
 }
 
+// Formats into the buffer and writes it to standard error as well, every line under the prefix, so that a
+// developer sees what the scripts log and where they fail.
+void logWithPrefix(const char* prefix, const char* format, va_list args) {
+    vsnprintf(s_reportBuffer, sizeof s_reportBuffer, format, args);
+    std::string out;
+    for (const char* line = s_reportBuffer;;) {
+        const char* end = strchr(line, '\n');
+        out += prefix;
+        out.append(line, end != nullptr ? static_cast<size_t>(end - line) : strlen(line));
+        out += '\n';
+        if (end == nullptr) {
+            break;
+        }
+        line = end + 1;
+    }
+    fwrite(out.data(), 1, out.size(), stderr);
+}
+
+void logReport(const char* prefix, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void logReport(const char* prefix, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logWithPrefix(prefix, format, args);
+    va_end(args);
+}
+
+const char* const kErrorPrefix = "js error: ";
+
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
                               nullptr};
 
 void formatReport(const JSErrorReport* report, const char* message) {
-    ScriptingCore::log("%s%s:%u:%s", report->isWarning() ? "warning: " : "",
-                       report->filename && *report->filename ? report->filename : "(no file)", report->lineno,
-                       message);
+    // A warning reads "js warning: ...".
+    logReport(
+        report->isWarning() ? "js " : kErrorPrefix, "%s%s:%u:%s", report->isWarning() ? "warning: " : "",
+        report->filename && *report->filename ? report->filename : "(no file)", report->lineno, message);
 }
 
 void reportWarning(JSContext*, JSErrorReport* report) {
@@ -241,7 +270,7 @@ const char* ScriptingCore::getLastReport() {
 void ScriptingCore::log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(s_reportBuffer, sizeof s_reportBuffer, format, args);
+    logWithPrefix("js: ", format, args);
     va_end(args);
 }
 
@@ -255,7 +284,7 @@ void ScriptingCore::reportPendingException(JSContext* cx) {
         builder.init(cx, exception, JS::ErrorReportBuilder::WithSideEffects)) {
         formatReport(builder.report(), builder.toStringResult().c_str());
     } else {
-        log("an exception was thrown and could not be described");
+        logReport(kErrorPrefix, "an exception was thrown and could not be described");
     }
     // Describing the exception may run script code that throws again.
     JS_ClearPendingException(cx);
@@ -291,7 +320,7 @@ int ScriptingCore::executeGlobalFunction(const char* functionName) {
 }
 
 bool ScriptingCore::handleAssert(const char* message) {
-    log("Assert failed: %s", message ? message : "");
+    logReport(kErrorPrefix, "Assert failed: %s", message ? message : "");
     return false;
 }
 

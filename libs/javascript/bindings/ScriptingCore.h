@@ -47,9 +47,11 @@ public:
     JSContext* getGlobalContext() { return m_cx; }
     JSObject* getGlobalObject() { return m_cx ? m_global.get() : nullptr; }
 
-    // The last error report or script log line. The buffer is written nowhere else.
+    // The last error report or script log line. Each is also written to standard error, every line of it
+    // under a prefix: "js error: " for an error report (file:line:message), "js warning: " for a warning,
+    // "js: " for a script log line.
     static const char* getLastReport();
-    // Formats into the log buffer, replacing what it held.
+    // A script log line: formats into the log buffer, replacing what it held.
     static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // Formats the exception pending on the context, if any, into the log buffer and clears it.
     static void reportPendingException(JSContext* cx);
@@ -77,7 +79,7 @@ private:
 };
 
 // Registration callback 0: the "cc" namespace object and the script log cc.log, which writes each line
-// to the log buffer.
+// to the log buffer and standard error.
 void registerDefaultClasses(JSContext* cx, JS::HandleObject global);
 
 #endif
