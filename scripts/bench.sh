@@ -8,6 +8,20 @@ dir=build/release
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 
+cat <<'ABOUT'
+Reading the figures:
+- "***WARNING*** Library was built as DEBUG. Timings may be affected." comes from Debian's libbenchmark
+  package, which is compiled without NDEBUG. Only the harness is; the code measured here is built in
+  Release, and the harness's own cost is the same on both sides of every comparison below.
+- vs_zlib (gzip_bench): plain zlib's time per byte divided by the helper's for the same messages or text;
+  1.0 is equal, above 1 the helper is faster, below 1 slower.
+- vs_tool (assets_bench): the command-line tool's time (unzip for unpacking, curl for the download)
+  divided by the shell's own for the same package; above 1 the shell is faster.
+- texture_bench: the texture-cache loads (plain and scrambled file) beside libpng's bare decode of the
+  same image. startup_bench: zelvo's start beside startup_floor, the script engine alone.
+
+ABOUT
+
 for bench in gzip_bench texture_bench store_bench script_bench socket_bench assets_bench http_bench; do
   if [ -x "$dir/bench/$bench" ]; then
     "$dir/bench/$bench" --benchmark_min_time=0.05

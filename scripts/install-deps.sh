@@ -28,8 +28,28 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps.sh: missing Debian packages: ${missing[*]}; as root, run: apt-get install ${missing[*]} (or run this script as root)" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another package install (an unattended upgrade, a second script) may hold apt's locks: wait for it,
+# up to ten minutes, rather than fail. apt-get waits for dpkg's lock itself; the package lists' lock of
+# "update" is waited for here.
+wait_lock=(-o DPkg::Lock::Timeout=600)
+for attempt in $(seq 120); do
+  if out=$($sudo apt-get "${wait_lock[@]}" update -qq 2>&1); then
+    break
+  fi
+  if ! grep -qi "lock" <<<"$out" || [ "$attempt" -eq 120 ]; then
+    echo "$out" >&2
+    exit 1
+  fi
+  [ "$attempt" -gt 1 ] || echo "install-deps.sh: another package install holds apt's lock; waiting for it" >&2
+  sleep 5
+done
+$sudo apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

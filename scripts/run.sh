@@ -13,14 +13,19 @@ cmake --build "$dir" -j"$(nproc)"
 
 work=$(mktemp -d)
 server_pid=
+zelvo_pid=
+# Every way out stops zelvo and the server before their Documents and temporary folder go.
 cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in $zelvo_pid $server_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # 1 MiB of padding a package at 2 MiB/s, so that the progress has something to show.
 "$dir/demo/zelvo_demo_server" --packages demo/packages --port-file "$work/port" --padding-kb 1024 --rate-kb 2048 &
@@ -42,6 +47,12 @@ wait-for main.js of package
 quit
 CONTROL
 
-# A fresh Documents folder: a second run would otherwise find version 1.2 there already.
+# A fresh Documents folder: a second run would otherwise find version 1.2 there already. In the
+# background, so that a signal to this script is handled at once rather than after zelvo ends.
 "$dir/host/zelvo" --bundle demo/bundle --documents "$work/Documents" \
-  --resource-host "127.0.0.1:$(cat "$work/port")" --clock fast --control "$work/control" --exit-after 60
+  --resource-host "127.0.0.1:$(cat "$work/port")" --clock fast --control "$work/control" --exit-after 60 &
+zelvo_pid=$!
+status=0
+wait "$zelvo_pid" || status=$?
+zelvo_pid=
+exit "$status"

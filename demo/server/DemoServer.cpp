@@ -3,8 +3,10 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "PackageZip.h"
@@ -103,10 +105,21 @@ bool DemoServer::start(const Options& options, int port, std::string* error) {
                 return true;
             });
     });
+    // SO_REUSEADDR alone: the library's default also sets SO_REUSEPORT, with which a second server on the
+    // same port would quietly take half the requests.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    errno = 0;
     m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1")
                        : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (m_port <= 0) {
-        *error = "cannot listen on 127.0.0.1:" + std::to_string(port);
+        const int why = errno;
+        *error = "cannot listen on 127.0.0.1:" + std::to_string(port) +
+                 (why == EADDRINUSE ? ": address already in use"
+                  : why != 0        ? ": " + std::string(strerror(why))
+                                    : "");
         return false;
     }
     m_thread = std::thread([this] { m_server->listen_after_bind(); });

@@ -71,6 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
              HostSettingsResult::kRun,
              nullptr,
              [](const HostSettings& s) { EXPECT_EQ(s.resourceHost, "arg:2"); }},
+        Case{"FlagReplacesABadVariable",
+             {{"ZELVO_CLOCK", "bogus"}, {"ZELVO_EXIT_AFTER", "inf"}},
+             {"--clock", "fast", "--exit-after", "0.5"},
+             HostSettingsResult::kRun,
+             nullptr,
+             [](const HostSettings& s) {
+                 EXPECT_EQ(s.clock, CCRunLoop::kClockFast);
+                 EXPECT_DOUBLE_EQ(s.exitAfterSeconds, 0.5);
+             }},
+        Case{"HostForms",
+             {},
+             {"--resource-host", "[::1]:8080", "--upload-host", "upload.test", "--login-host",
+              "127.0.0.1:65535"},
+             HostSettingsResult::kRun,
+             nullptr,
+             [](const HostSettings& s) {
+                 EXPECT_EQ(s.resourceHost, "[::1]:8080");
+                 EXPECT_EQ(s.uploadHost, "upload.test");
+                 EXPECT_EQ(s.loginHost, "127.0.0.1:65535");
+             }},
         Case{"ValueAfterEquals",
              {},
              {"--exit-after=2.5", "--exit-after-frames", "120", "--update-answer", "error:no network"},
@@ -128,5 +148,37 @@ INSTANTIATE_TEST_SUITE_P(
              nullptr},
         Case{"EmptyText", {}, {"--documents="}, HostSettingsResult::kError, "must not be empty", nullptr}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(HostSettingsRefusalTest, RefusesMalformedValues) {
+    const struct {
+        const char* flag;
+        const char* value;
+    } cases[] = {
+        {"--resource-host", "127.0.0.1:99999"},
+        {"--resource-host", "127.0.0.1:0"},
+        {"--resource-host", "127.0.0.1:abc"},
+        {"--resource-host", "127.0.0.1:"},
+        {"--resource-host", ":8080"},
+        {"--resource-host", "[::1"},
+        {"--upload-host", "[::1]8080"},
+        {"--exit-after", "inf"},
+        {"--exit-after", "nan"},
+        {"--exit-after", "0x10"},
+        {"--exit-after", "1e3"},
+        {"--exit-after", "-1"},
+        {"--exit-after", "."},
+        {"--control", "/"},
+    };
+    for (const auto& c : cases) {
+        const char* argv[] = {"zelvo", c.flag, c.value};
+        HostSettings settings;
+        std::string error;
+        EXPECT_EQ(parseHostSettings(
+                      3, argv, [](const char*) -> const char* { return nullptr; }, &settings, &error),
+                  HostSettingsResult::kError)
+            << c.flag << " " << c.value;
+        EXPECT_THAT(error, HasSubstr(std::string(c.flag) + " expects"));
+    }
+}
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(RunTest, LifeCycleEventsReachTheDirector) {
                                     "director=paused animation=off music=silent app=background",
                                     "director=running animation=on music=silent app=active",
                                     "director=running animation=on music=silent app=active"));
-    EXPECT_THAT(result.lines("control: "), ElementsAre("control: unknown command \"no-such-command\""));
+    EXPECT_THAT(result.lines("control: unknown"), ElementsAre("control: unknown command \"no-such-command\""));
     // The memory warning left the game's scene as it was.
     EXPECT_EQ(result.lines("screen: ").back(), kBundleScreen);
 }

@@ -159,4 +159,46 @@ ZelvoRun runZelvo(const std::vector<std::string>& settings, const std::vector<st
     return ZelvoProcess(settings, control, limits).finish();
 }
 
+ZelvoRun runZelvoAtTerminal(const std::vector<std::string>& settings, const std::string& typed) {
+    ZelvoRun run;
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+        if (terminal >= 0)
+            close(terminal);
+        return run;
+    }
+    // Open here too until the shell has it: a terminal no one has opened yet reads as closed.
+    const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    std::vector<std::string> args = {ZELVO_EXECUTABLE, "--clock", "fast", "--exit-after", "60",
+                                     "--control",      "-"};
+    args.insert(args.end(), settings.begin(), settings.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    const pid_t pid = side >= 0 ? fork() : -1;
+    if (pid == 0) {
+        if (dup2(side, 0) < 0 || dup2(side, 1) < 0 || dup2(side, 2) < 0)
+            _exit(127);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    if (side >= 0)
+        close(side);
+    if (pid > 0) {
+        // The terminal keeps the typed lines until the shell reads them.
+        if (write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+            run.err = "could not type the input";
+        // Until the shell has let go of the terminal (EIO).
+        char buffer[4096];
+        for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+            run.out.append(buffer, static_cast<size_t>(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    close(terminal);
+    return run;
+}
+
 }  // namespace e2e

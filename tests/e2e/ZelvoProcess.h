@@ -83,6 +83,11 @@ private:
 ZelvoRun runZelvo(const std::vector<std::string>& settings, const std::vector<std::string>& control,
                   const ProcessLimits& limits = {});
 
+// As a person at a terminal runs it: standard input, output and error on one pseudo-terminal, the control
+// input read from it (--control -), `typed` written to it at once; otherwise as runZelvo. `out` is all
+// the terminal showed.
+ZelvoRun runZelvoAtTerminal(const std::vector<std::string>& settings, const std::string& typed);
+
 }  // namespace e2e
 
 #endif

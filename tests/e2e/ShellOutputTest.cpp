@@ -1,0 +1,137 @@
+// What a developer sees of the shell as a process: the scripts' log lines and errors, a refused setting,
+// and a run at a terminal.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DemoServer.h"
+#include "ZelvoProcess.h"
+
+using e2e::ZelvoRun;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+// A variable of the test's own environment, which the shell inherits, for as long as the object lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const std::string& name, const std::string& value) : m_name(name) {
+        if (!name.empty())
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (!m_name.empty())
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+};
+
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+TEST(ShellOutputTest, ScriptLogLinesAndErrorsReachStandardErrorWithFileAndLine) {
+    const struct {
+        const char* script;
+        const char* error;  // after the file name
+    } cases[] = {
+        {"cc.log('about to fail');\nnoSuchFunction();\n",
+         "/main.js:2:ReferenceError: noSuchFunction is not defined"},
+        {"cc.log('about to fail');\n\nthrow new Error('thrown');\n", "/main.js:3:Error: thrown"},
+        {"var x = ;\n", "/main.js:1:SyntaxError"},
+    };
+    for (const auto& c : cases) {
+        e2e::TempFolder folder;
+        const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
+        std::ofstream(bundle + "/main.js") << c.script;
+        const ZelvoRun run = e2e::runZelvo(
+            {"--bundle", bundle, "--documents", folder.path() + "/Documents", "--exit-after-frames", "30"},
+            {});
+
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_THAT(run.lines("js error: "), ElementsAre(StartsWith("js error: " + bundle + c.error)))
+            << run.err;
+        if (std::string(c.script).find("cc.log") != std::string::npos) {
+            EXPECT_THAT(run.lines("js: "), ElementsAre("js: about to fail"));
+        }
+    }
+}
+
+TEST(ShellOutputTest, EachBadSettingGivesOneLineAndStatus2) {
+    e2e::TempFolder folder;
+    const struct {
+        std::vector<std::string> settings;
+        std::pair<std::string, std::string> variable;
+        std::string line;
+    } cases[] = {
+        {{"--resource-host", "127.0.0.1:99999"},
+         {},
+         "--resource-host expects HOST or HOST:PORT with a port from 1 to 65535, not \"127.0.0.1:99999\""},
+        {{"--resource-host", "127.0.0.1:abc"}, {}, "--resource-host expects HOST or HOST:PORT"},
+        {{}, {"ZELVO_LOGIN_HOST", "127.0.0.1:0"}, "ZELVO_LOGIN_HOST expects HOST or HOST:PORT"},
+        {{"--exit-after", "inf"}, {}, "--exit-after expects a decimal number above 0, not \"inf\""},
+        {{"--exit-after", "0x10"}, {}, "--exit-after expects a decimal number above 0"},
+        {{"--control", folder.path()}, {}, "--control expects - or a file, not \"" + folder.path() + "\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> settings = {"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents",
+                                             folder.path() + "/Documents"};
+        settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+        ScopedVariable variable(c.variable.first, c.variable.second);
+        const ZelvoRun run = e2e::runZelvo(settings, {});
+
+        EXPECT_EQ(run.status, 2) << c.line;
+        EXPECT_THAT(run.err, StartsWith("zelvo: " + c.line));
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+
+    // A flag replaces its variable, which is then not looked at (the runs here all say --clock fast).
+    ScopedVariable clock("ZELVO_CLOCK", "bogus");
+    const ZelvoRun run = e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents",
+                                        folder.path() + "/Documents", "--exit-after-frames", "3"},
+                                       {});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST(ShellOutputTest, AtATerminalThePercentageStaysOnOneLineAndCtrlDQuits) {
+    DemoServer server;
+    DemoServer::Options options;
+    options.packages = ZELVO_DEMO_DIR "/packages";
+    options.paddingBytes = 256 * 1024;
+    options.bytesPerSecond = 1024 * 1024;
+    std::string error;
+    ASSERT_TRUE(server.start(options, 0, &error)) << error;
+    e2e::TempFolder folder;
+
+    const ZelvoRun run = e2e::runZelvoAtTerminal(
+        {"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", folder.path() + "/Documents", "--resource-host",
+         "127.0.0.1:" + std::to_string(server.port())},
+        "wait-for 发现新资源啦\n\nwait-for main.js of package\nno-such-command " + repeated("下", 70) +
+            "\n\x04");
+
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("control: waiting for the screen to show \"main.js of package\""));
+    EXPECT_THAT(run.out, HasSubstr("screen: Zelvo demo: main.js of package 1.2"));
+    // The first 80 characters of the unknown line, whole characters.
+    EXPECT_THAT(run.out,
+                HasSubstr("control: unknown command \"no-such-command " + repeated("下", 64) + "\"...\r\n"));
+    EXPECT_THAT(run.out, HasSubstr("control: end of input"));
+    // Earlier percentages were redrawn on the line that ends with 100%.
+    const size_t full = run.out.find("screen: 下载100%...");
+    ASSERT_NE(full, std::string::npos) << run.out;
+    const size_t lineStart = run.out.rfind('\n', full) + 1;
+    EXPECT_THAT(run.out.substr(lineStart, full - lineStart), HasSubstr("\rscreen: 下载")) << run.out;
+}
+
+}  // namespace
