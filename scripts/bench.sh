@@ -15,9 +15,10 @@ Reading the figures:
   Release, and the harness's own cost is the same on both sides of every comparison below.
 - vs_zlib (gzip_bench): plain zlib's time per byte divided by the helper's for the same messages or text;
   1.0 is equal, above 1 the helper is faster, below 1 slower.
-- vs_tool (assets_bench): the command-line tools' time for the same package (curl for a download, unzip
-  for an unpacking, curl then unzip for the package loader's whole road) divided by the shell's own;
-  above 1 the shell is faster.
+- vs_tool (assets_bench, http_bench): the command-line tools' time for the same work (curl for a
+  download, unzip for an unpacking, curl then unzip for the package loader's whole road) divided by the
+  shell's own; above 1 the shell is faster. frames (http_bench): the frames a run took, 16.7 ms each in
+  a game at 60 frames a second.
 - texture_bench: the texture-cache loads (plain and scrambled file) beside libpng's bare decode of the
   same image. startup_bench: zelvo's start beside startup_floor, the script engine alone.
 
