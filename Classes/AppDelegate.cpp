@@ -7,6 +7,7 @@
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCEGLView.h"
 #include "script/ScriptRegistrations.h"
+#include "script/jsb_util.h"
 
 using namespace cocos2d;
 using CocosDenshion::SimpleAudioEngine;
@@ -17,18 +18,21 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 
-    // The core's constructor has put registerDefaultClasses first; addScriptRegistrations appends the
-    // engine's bindings and, last, the system's own script API.
     ScriptingCore* core = ScriptingCore::getInstance();
-    addScriptRegistrations(core);
+    registerScripts(core);
     core->start();
 
-    CCScene* scene = CCScene::create();
-    extension::UpdateLayer* layer = new extension::UpdateLayer();
-    scene->addChild(layer);
-    layer->release();
-    director->runWithScene(scene);
+    director->runWithScene(extension::UpdateLayer::scene());
     return true;
+}
+
+void AppDelegate::registerScripts(ScriptingCore* core) {
+    // The core's constructor has put registerDefaultClasses first.
+    addScriptRegistrations(core);
+    // The script API lies below the application, so it gets these handed down rather than calling up.
+    jsb_util_set_application({extension::UpdateLayer::runGameScript, [] {
+                                  CCDirector::sharedDirector()->replaceScene(extension::UpdateLayer::scene());
+                              }});
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -15,6 +15,7 @@
 #include "ZStats.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "label_nodes/CCLabelTTF.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "script_support/CCScriptSupport.h"
@@ -55,6 +56,14 @@ void MyKeypadDelegate::keyMenuClicked() {
 
 UpdateLayer::UpdateLayer() {
     init();
+}
+
+CCScene* UpdateLayer::scene() {
+    CCScene* scene = CCScene::create();
+    UpdateLayer* layer = new UpdateLayer();
+    scene->addChild(layer);
+    layer->release();
+    return scene;
 }
 
 UpdateLayer::~UpdateLayer() {

@@ -13,6 +13,7 @@
 
 namespace cocos2d {
 class CCLabelTTF;
+class CCScene;
 }
 class ZAssetsManager;
 class ZProgressBarNode;
@@ -40,6 +41,8 @@ public:
     };
 
     UpdateLayer();
+    // A new scene that holds a new screen; autoreleased.
+    static CCScene* scene();
     // Deletes the shared asset manager, waiting for its worker.
     ~UpdateLayer() override;
 

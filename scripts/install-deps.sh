@@ -13,6 +13,7 @@ packages=(
   libpng-dev
   libjpeg-dev
   libwebp-dev
+  libtinyxml2-dev
   nlohmann-json3-dev
   libcpp-httplib-dev
   libgtest-dev libgmock-dev

@@ -4,10 +4,13 @@
 #include "ZScriptBridge.h"
 #include "js_manual_conversions.h"
 #include "jsb_frame.h"
+#include "script/jsb_file.h"
 #include "script/jsb_http.h"
 #include "script/jsb_package_loader.h"
 #include "script/jsb_socket.h"
 #include "script/jsb_sqlite.h"
+#include "script/jsb_stats.h"
+#include "script/jsb_util.h"
 
 namespace {
 
@@ -40,7 +43,6 @@ void callGlobalFunction(const char* name, const std::vector<ZScriptBridge::Argum
 }  // namespace
 
 void jsb_register_socket(JSContext* cx, JS::HandleObject global) {
-    // An object whose Part has not landed yet has no functions.
     const struct {
         const char* name;
         JSBFunctionList functions;
@@ -48,9 +50,9 @@ void jsb_register_socket(JSContext* cx, JS::HandleObject global) {
         {"socket", jsb_socket_functions()},
         {"http", jsb_http_functions()},
         {"sqlite", jsb_sqlite_functions()},
-        {"file", {}},
-        {"util", {}},
-        {"stats", {}},
+        {"file", jsb_file_functions()},
+        {"util", jsb_util_functions()},
+        {"stats", jsb_stats_functions()},
         {"ZPackageLoader", jsb_package_loader_functions()},
     };
     for (const auto& object : kObjects) {

@@ -52,12 +52,9 @@ bool JSB_socketSend(JSContext* cx, uint32_t argc, JS::Value* vp) {
 bool JSB_socketRecieve(JSContext* cx, uint32_t argc, JS::Value* vp) {
     JSB_CHECK_ARGC(cx, argc, 0);
     const std::string text = HSocket::getInstance()->recievePacketAsync();
-    // The length is explicit, so a NUL byte becomes a zero unit, where the copy below cuts the string.
-    unsigned short* utf16 = cc_utf8_to_utf16(text.c_str(), static_cast<int>(text.size()));
-    JSString* str = JS_NewUCStringCopyZ(cx, reinterpret_cast<const char16_t*>(utf16));
-    delete[] utf16;
+    JSString* str = jsb_utf8_to_jsstring(cx, text.data(), text.size());
     if (!str) {
-        return false;  // out of memory, already reported by the script engine
+        return false;
     }
     JS::CallArgsFromVp(argc, vp).rval().setString(str);
     return true;

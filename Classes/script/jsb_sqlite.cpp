@@ -54,11 +54,9 @@ bool JSB_sqliteQuery(JSContext* cx, uint32_t argc, JS::Value* vp) {
             args.rval().setNull();
             return true;
         }
-        unsigned short* utf16 = cc_utf8_to_utf16(text.c_str());
-        JSString* str = JS_NewUCStringCopyZ(cx, reinterpret_cast<const char16_t*>(utf16));
-        delete[] utf16;
+        JSString* str = jsb_utf8_to_jsstring(cx, text.data(), text.size());
         if (!str) {
-            return false;  // longer than the engine's longest string, or no memory; reported by the engine
+            return false;
         }
         args.rval().setString(str);
         return true;

@@ -16,7 +16,8 @@ namespace {
 const char* const kOrder =
     "globals: cc,WebSocket,cp,sys,gl,socket,http,sqlite,file,util,stats,ZPackageLoader; "
     "cc: "
-    "log,p,size,Director,Scheduler,Node,Layer,Scene,Sprite,LabelTTF,Action,ActionInterval,MoveTo,FadeIn,"
+    "log,p,size,Director,Scheduler,Node,Layer,Scene,Sprite,LabelTTF,SpriteFrame,SpriteFrameCache,Action,"
+    "ActionInterval,MoveTo,FadeIn,"
     "FadeOut,Sequence,"
     "RepeatForever,FileUtils,REPEAT_FOREVER,_Reader; "
     "node: runAction,schedule,scheduleOnce,unschedule,scheduleUpdate,unscheduleUpdate,retain,release";
@@ -62,17 +63,19 @@ TEST(ScriptApiTest, ApiObjectsArePlainGlobalsMadeAnewOnEveryRun) {
     useCallback(jsb_register_socket);
     ScriptingCore* core = testCore();
     core->reset();
-    // The enumerable functions each object has so far.
+    // The enumerable functions of each object: util's last seven and ZPackageLoader's first three are not.
     const struct {
         const char* name;
         const char* keys;
-    } kObjects[] = {{"socket", "connect,disconnect,connected,send,recieve"},
-                    {"http", "get,post,uploadCode"},
-                    {"sqlite", "query,update,initData"},
-                    {"file", ""},
-                    {"util", ""},
-                    {"stats", ""},
-                    {"ZPackageLoader", "unzipRawFileToString"}};
+    } kObjects[] = {
+        {"socket", "connect,disconnect,connected,send,recieve"},
+        {"http", "get,post,uploadCode"},
+        {"sqlite", "query,update,initData"},
+        {"file", "getData,createSprite,createSpriteMd5,spriteWithSpriteFrameName"},
+        {"util",
+         "messageBox,editBox,getEditBoxText,showWebView,playMovie,reload,showUpdate,appType,getSession"},
+        {"stats", "logTimedEventBegin,logError,logEvent,logTimedEventEnd"},
+        {"ZPackageLoader", "unzipRawFileToString"}};
     for (const auto& object : kObjects) {
         const std::string code = std::string("var d = Object.getOwnPropertyDescriptor(globalThis, '") +
                                  object.name +

@@ -54,9 +54,12 @@ void useCallback(sc_register_sth callback) {
 }
 
 std::string evalToString(const char* code) {
-    JSContext* cx = testCore()->getGlobalContext();
+    // A suite may have started the one core itself, on folders of its own.
+    ScriptingCore* core =
+        ScriptingCore::getInstance()->getGlobalContext() ? ScriptingCore::getInstance() : testCore();
+    JSContext* cx = core->getGlobalContext();
     JS::RootedValue result(cx);
-    if (!testCore()->evalString(code, result.address())) {
+    if (!core->evalString(code, result.address())) {
         return "<failed>";
     }
     JS::RootedString str(cx, JS::ToString(cx, result));

@@ -18,7 +18,8 @@ void useCallback(sc_register_sth callback);
 // The temporary folder: "bundle/" and "Documents/" lie in it.
 const std::string& testFolder();
 
-// The completion value of the code as a UTF-8 string, or "<failed>" when the evaluation failed.
+// The completion value of the code as a UTF-8 string, or "<failed>" when the evaluation failed. Runs on the
+// core as it is when a suite has started it itself, else on testCore().
 std::string evalToString(const char* code);
 
 // Evaluates the expression: "ok:" and its value, or "threw:" and the exception's message (or value).

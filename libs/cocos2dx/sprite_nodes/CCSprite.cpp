@@ -48,7 +48,7 @@ CCSprite* CCSprite::createWithSpriteFrameName(const char* frameName) {
 bool CCSprite::init() {
     if (!CCNodeRGBA::init())
         return false;
-    setTexture(nullptr, CCRectZero);
+    setTexture(nullptr, CCRectZero, false, CCSizeZero);
     return true;
 }
 
@@ -62,20 +62,24 @@ bool CCSprite::initWithTexture(CCTexture2D* texture) {
 bool CCSprite::initWithTexture(CCTexture2D* texture, const CCRect& rect) {
     if (texture == nullptr || !CCNodeRGBA::init())
         return false;
-    setTexture(texture, rect);
+    setTexture(texture, rect, false, rect.size);
     return true;
 }
 
 bool CCSprite::initWithSpriteFrame(CCSpriteFrame* frame) {
-    return frame != nullptr && initWithTexture(frame->getTexture(), frame->getRect());
+    if (frame == nullptr || frame->getTexture() == nullptr || !CCNodeRGBA::init())
+        return false;
+    setTexture(frame->getTexture(), frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+    return true;
 }
 
-void CCSprite::setTexture(CCTexture2D* texture, const CCRect& rect) {
+void CCSprite::setTexture(CCTexture2D* texture, const CCRect& rect, bool rotated, const CCSize& size) {
     CC_SAFE_RETAIN(texture);
     CC_SAFE_RELEASE(m_pTexture);
     m_pTexture = texture;
     m_obRect = rect;
-    setContentSize(rect.size);
+    m_bRectRotated = rotated;
+    setContentSize(size);
 }
 
 }  // namespace cocos2d

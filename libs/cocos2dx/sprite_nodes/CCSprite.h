@@ -9,8 +9,8 @@ class CCSpriteFrame;
 class CCTexture2D;
 
 // A rectangle of a texture shown as a node, anchored at its centre; its content size is the
-// rectangle's size. The sprite holds a reference to its texture. Opacity and colour come from
-// CCNodeRGBA, so fades work on it.
+// rectangle's size (a sprite-sheet frame's untrimmed size). The sprite holds a reference to its texture.
+// Opacity and colour come from CCNodeRGBA, so fades work on it.
 class CCSprite : public CCNodeRGBA {
 public:
     // Constructed, not yet initialised: follow with one of the init functions.
@@ -32,12 +32,15 @@ public:
 
     CCTexture2D* getTexture() const { return m_pTexture; }
     const CCRect& getTextureRect() const { return m_obRect; }
+    // The rectangle lies in the texture a quarter turn clockwise (a rotated sprite-sheet frame).
+    bool isTextureRectRotated() const { return m_bRectRotated; }
 
 private:
-    void setTexture(CCTexture2D* texture, const CCRect& rect);
+    void setTexture(CCTexture2D* texture, const CCRect& rect, bool rotated, const CCSize& size);
 
     CCTexture2D* m_pTexture = nullptr;
     CCRect m_obRect;
+    bool m_bRectRotated = false;
 };
 
 }  // namespace cocos2d

@@ -5,8 +5,13 @@
 namespace cocos2d {
 
 CCSpriteFrame* CCSpriteFrame::createWithTexture(CCTexture2D* texture, const CCRect& rect) {
+    return createWithTexture(texture, rect, false, CCPointZero, rect.size);
+}
+
+CCSpriteFrame* CCSpriteFrame::createWithTexture(CCTexture2D* texture, const CCRect& rect, bool rotated,
+                                                const CCPoint& offset, const CCSize& originalSize) {
     CCSpriteFrame* frame = new CCSpriteFrame();
-    if (!frame->initWithTexture(texture, rect)) {
+    if (!frame->initWithTexture(texture, rect, rotated, offset, originalSize)) {
         frame->release();
         return nullptr;
     }
@@ -19,6 +24,11 @@ CCSpriteFrame::~CCSpriteFrame() {
 }
 
 bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, const CCRect& rect) {
+    return initWithTexture(texture, rect, false, CCPointZero, rect.size);
+}
+
+bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, const CCRect& rect, bool rotated,
+                                    const CCPoint& offset, const CCSize& originalSize) {
     if (!texture) {
         return false;
     }
@@ -26,6 +36,9 @@ bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, const CCRect& rect) {
     CC_SAFE_RELEASE(m_pTexture);
     m_pTexture = texture;
     m_obRect = rect;
+    m_bRotated = rotated;
+    m_obOffset = offset;
+    m_obOriginalSize = originalSize;
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace cocos2d {
 
 class CCSpriteFrame;
 
-// Sprite frames by name, filled by the scripts. Main thread only.
+// Sprite frames by name, filled from sprite sheets or one frame at a time. Main thread only.
 class CCSpriteFrameCache : public CCObject {
 public:
     // Created on first use and never destroyed.
@@ -18,6 +18,11 @@ public:
 
     // Holds a reference to the frame; a frame already under the name is replaced.
     void addSpriteFrame(CCSpriteFrame* frame, const char* name);
+    // Every frame of a sprite sheet's property list (read through the search paths; see CCSpriteSheet.h)
+    // on its texture, loaded through the texture cache: `textureFileName` when given, else the file the
+    // list names beside the list, else the list's name with ".png" in place of its extension. A list
+    // that cannot be read or whose texture does not load adds nothing and logs one line.
+    void addSpriteFramesWithFile(const char* plist, const char* textureFileName = nullptr);
     // Null when no frame has that name.
     CCSpriteFrame* spriteFrameByName(const char* name);
     void removeSpriteFrames();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include <js/Array.h>
@@ -15,6 +17,7 @@
 #include "jsb_frame.h"
 
 using cocos2d::CCPoint;
+using cocos2d::CCRect;
 using cocos2d::CCSize;
 using cocos2d::CCString;
 
@@ -226,6 +229,20 @@ JS::Value ccsize_to_jsval(JSContext* cx, const CCSize& size) {
     return numberPairObject(cx, "width", size.width, "height", size.height);
 }
 
+JS::Value ccrect_to_jsval(JSContext* cx, const CCRect& rect) {
+    JS::RootedValue point(cx, ccpoint_to_jsval(cx, rect.origin));
+    if (!point.isObject()) {
+        return JS::NullValue();
+    }
+    JS::RootedObject obj(cx, &point.toObject());
+    JS::RootedValue value(cx, JS::NumberValue(rect.size.width));
+    if (!JS_SetProperty(cx, obj, "width", value)) {
+        return JS::NullValue();
+    }
+    value = JS::NumberValue(rect.size.height);
+    return JS_SetProperty(cx, obj, "height", value) ? point.get() : JS::NullValue();
+}
+
 JS::Value std_vector_string_to_jsval(JSContext* cx, const std::vector<std::string>& texts) {
     JS::RootedObject array(cx, JS::NewArrayObject(cx, texts.size()));
     if (!array) {
@@ -255,6 +272,29 @@ JS::Value std_string_to_jsval(JSContext* cx, const std::string& text) {
     JSString* str = length > 0 ? JS_NewUCStringCopyZ(cx, reinterpret_cast<const char16_t*>(utf16)) : nullptr;
     delete[] utf16;
     return str ? JS::StringValue(str) : JS::NullValue();
+}
+
+JSString* jsb_utf8_to_jsstring(JSContext* cx, const char* text, size_t length) {
+    const void* nul = memchr(text, '\0', length);
+    if (nul) {
+        length = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    }
+    // Checked before decoding, in bytes: a text never has more units than bytes, and one beyond the limit
+    // in bytes could fit only if it were mostly multi-byte characters.
+    if (length > JS::MaxStringLength) {
+        JS_ReportError(cx, "text too long for a script string");
+        return nullptr;
+    }
+    int units = 0;
+    std::unique_ptr<unsigned short[]> utf16;
+    try {
+        utf16.reset(cc_utf8_to_utf16(text, static_cast<int>(length), &units));
+    } catch (const std::bad_alloc&) {
+        JS_ReportOutOfMemory(cx);
+        return nullptr;
+    }
+    return JS_NewUCStringCopyN(cx, reinterpret_cast<const char16_t*>(utf16.get()),
+                               static_cast<size_t>(units));
 }
 
 unsigned short* cc_utf8_to_utf16(const char* text, int length, int* outLength) {

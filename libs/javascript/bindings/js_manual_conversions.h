@@ -36,6 +36,8 @@ bool jsval_to_std_vector_string(JSContext* cx, JS::HandleValue v, std::vector<st
 // Plain objects {x, y} and {width, height}; null when they cannot be made.
 JS::Value ccpoint_to_jsval(JSContext* cx, const cocos2d::CCPoint& point);
 JS::Value ccsize_to_jsval(JSContext* cx, const cocos2d::CCSize& size);
+// A plain object {x, y, width, height}; null when it cannot be made.
+JS::Value ccrect_to_jsval(JSContext* cx, const cocos2d::CCRect& rect);
 // An array of the texts, each as std_string_to_jsval makes it; null when it cannot be made.
 JS::Value std_vector_string_to_jsval(JSContext* cx, const std::vector<std::string>& texts);
 
@@ -49,6 +51,11 @@ JS::Value charptr_to_jsval(JSContext* cx, const char* text);
 
 // The text up to its first NUL, decoded as UTF-8; a text with no characters gives null.
 JS::Value std_string_to_jsval(JSContext* cx, const std::string& text);
+
+// The UTF-8 text up to its first NUL (`length` bytes when there is none) as a script string, decoded as
+// cc_utf8_to_utf16 does. Null, with an exception pending, when the engine cannot make it: longer than the
+// longest script string, or no memory.
+JSString* jsb_utf8_to_jsstring(JSContext* cx, const char* text, size_t length);
 
 // UTF-8 to UTF-16 with a terminating 0 unit, freed with delete[]. `length` counts bytes (-1: up to the
 // first NUL); an invalid or cut-off sequence becomes U+FFFD. `outLength` gets the units before the 0.

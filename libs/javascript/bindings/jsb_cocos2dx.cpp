@@ -48,6 +48,7 @@ void register_all_cocos2dx(JSContext* cx, JS::HandleObject global) {
     if (node) {
         jsb_register_sprites(cx, cc, node);
     }
+    jsb_register_sprite_frames(cx, cc);
     jsb_register_actions(cx, cc);
     jsb_register_file_utils(cx, cc);
 }

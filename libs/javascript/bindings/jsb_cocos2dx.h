@@ -2,7 +2,8 @@
 #define JSB_COCOS2DX_H
 
 // The engine classes under "cc", with the engine's script names: cc.Director, cc.Scheduler, cc.Node,
-// cc.Layer, cc.Scene, cc.Sprite, cc.LabelTTF, the actions, cc.FileUtils, and cc.p / cc.size.
+// cc.Layer, cc.Scene, cc.Sprite, cc.LabelTTF, cc.SpriteFrame, cc.SpriteFrameCache, the actions, cc.FileUtils,
+// and cc.p / cc.size.
 //
 // Ownership follows the engine. `create` (and `new`) give an autoreleased native, so an object that
 // nothing takes (a parent, the director, a running action, a script `retain`) is destroyed when the frame

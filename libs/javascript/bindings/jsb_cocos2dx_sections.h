@@ -9,6 +9,7 @@ void jsb_register_director(JSContext* cx, JS::HandleObject cc);
 // Returns cc.Node.prototype, or null.
 JSObject* jsb_register_nodes(JSContext* cx, JS::HandleObject cc);
 void jsb_register_sprites(JSContext* cx, JS::HandleObject cc, JS::HandleObject nodePrototype);
+void jsb_register_sprite_frames(JSContext* cx, JS::HandleObject cc);
 void jsb_register_actions(JSContext* cx, JS::HandleObject cc);
 void jsb_register_file_utils(JSContext* cx, JS::HandleObject cc);
 

@@ -28,6 +28,35 @@ bool js_cocos2dx_CCSprite_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     return jsb_return_created(cx, args, CCSprite::create(file));
 }
 
+// The rectangle of the texture that the sprite shows.
+bool js_cocos2dx_CCSprite_getTextureRect(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 0);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    CCSprite* sprite = jsb_get_native<CCSprite>(cx, args.thisv());
+    if (!sprite) {
+        return false;
+    }
+    args.rval().set(ccrect_to_jsval(cx, sprite->getTextureRect()));
+    return true;
+}
+
+bool js_cocos2dx_CCSprite_isTextureRectRotated(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 0);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    CCSprite* sprite = jsb_get_native<CCSprite>(cx, args.thisv());
+    if (!sprite) {
+        return false;
+    }
+    args.rval().setBoolean(sprite->isTextureRectRotated());
+    return true;
+}
+
+const JSFunctionSpec kSpriteMethods[] = {
+    JS_FN("getTextureRect", js_cocos2dx_CCSprite_getTextureRect, 0, JSB_METHOD_ATTRS),
+    JS_FN("isTextureRectRotated", js_cocos2dx_CCSprite_isTextureRectRotated, 0, JSB_METHOD_ATTRS),
+    JS_FS_END,
+};
+
 // create(text, fontName, fontSize)
 bool js_cocos2dx_CCLabelTTF_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     JSB_CHECK_ARGC(cx, argc, 3);
@@ -84,7 +113,7 @@ const JSFunctionSpec kLabelTTFMethods[] = {
 void jsb_register_sprites(JSContext* cx, JS::HandleObject cc, JS::HandleObject nodePrototype) {
     JS::RootedObject sprite(cx, jsb_define_class(cx, cc, nodePrototype,
                                                  {&kSpriteClass, &typeid(CCSprite),
-                                                  js_cocos2dx_CCSprite_create, 1, nullptr, nullptr}));
+                                                  js_cocos2dx_CCSprite_create, 1, kSpriteMethods, nullptr}));
     if (!sprite) {
         return;
     }

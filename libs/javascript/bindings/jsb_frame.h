@@ -38,6 +38,13 @@ inline bool jsb_argc_within(unsigned argc, unsigned fewest, unsigned most) {
 
 #define JSB_CHECK_CONVERSIONS(cx, ok) JSB_PRECONDITION2(ok, cx, "Error processing arguments")
 
+// The body of a native that takes exactly one argument, converts it to text and passes it to `forward`;
+// its result is `result`. The error lines name the calling native and its place.
+bool jsb_forward_text(JSContext* cx, unsigned argc, JS::Value* vp, const char* file, int line,
+                      const char* function, void (*forward)(const char*), JS::Value result);
+#define JSB_FORWARD_TEXT(cx, argc, vp, forward, result) \
+    jsb_forward_text((cx), (argc), (vp), __FILE__, __LINE__, __FUNCTION__, (forward), (result))
+
 // The native object behind a script value, or null after reporting "Invalid Native Object" (without log
 // lines: the caller only returns false). A value that is not an object, has no proxy, has lost its native
 // or stands for another kind of object all count as invalid.
