@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "GUI/CCEditBox/CCEditBox.h"
 #include "TextScreen.h"
 #include "UIKit.h"
 #include "audio/SimpleAudioEngine.h"
@@ -123,14 +124,17 @@ bool simulate(const std::vector<std::string>& args, const std::string&, TextScre
     return true;
 }
 
-bool press(const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
+bool press(const std::vector<std::string>& args, const std::string&, TextScreen* screen, Done& done) {
     if (!args.empty())
         return false;
+    // A message box lies over everything: its button takes the press.
     CCPoint centre;
-    if (TextScreen::topmostMenuItem(&centre))
-        CCDirector::sharedDirector()->getTouchDispatcher()->dispatchTap(centre);
-    else
-        report("control: there is no menu item to press");
+    if (!screen->dismissMessageBox()) {
+        if (TextScreen::topmostMenuItem(&centre))
+            CCDirector::sharedDirector()->getTouchDispatcher()->dispatchTap(centre);
+        else
+            report("control: there is no menu item to press");
+    }
     finish(done);
     return true;
 }
@@ -149,7 +153,22 @@ const Command kCommands[] = {
          return true;
      }},
     {"press", "",
-     "taps the topmost visible menu item, such as a dialog's button; an empty line does the same", press},
+     "closes the open message box, else taps the topmost visible menu item, such as a dialog's button; an "
+     "empty line does the same",
+     press},
+    {"type", "TEXT",
+     "sets the text of the edit box that has the focus (a tap on a box gives it), else of the last one made; "
+     "TEXT is the rest of the line",
+     [](const std::vector<std::string>&, const std::string& rest, TextScreen* screen, Done& done) {
+         if (extension::CCEditBox* box = extension::CCEditBox::typingTarget()) {
+             box->setText(rest.c_str());
+             screen->refresh();
+         } else {
+             report("control: there is no edit box to type into");
+         }
+         finish(done);
+         return true;
+     }},
     {"key", "back|menu", "the device's back or menu key",
      [](const std::vector<std::string>& args, const std::string&, TextScreen*, Done& done) {
          if (args.size() != 1 || (args[0] != "back" && args[0] != "menu"))

@@ -166,6 +166,7 @@ bool HostSession::prepare(int argc, const char* const* argv) {
     const CGSize pixels = UIScreen::mainScreen()->pixelSize(UIInterfaceOrientationLandscapeRight);
     CCEGLView::sharedOpenGLView()->setFrameSize(pixels.width, pixels.height);
     m_screen.listenToUpdateScreens();
+    m_screen.showMessageBoxes();
 
     // UIApplicationMain queues the launch after this task, so the task's own post runs after the launch.
     CCRunLoop::sharedRunLoop()->post(

@@ -8,16 +8,20 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "GUI/CCEditBox/CCEditBox.h"
 #include "UIKit.h"
 #include "UpdateLayer.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
+#include "platform/CCCommon.h"
 
 using namespace cocos2d;
 
 namespace {
+
+TextScreen* s_boxScreen = nullptr;  // the screen that shows message boxes
 
 // Depth first in drawing order, skipping hidden subtrees: what comes later lies on top.
 void visitVisible(CCNode* node, const std::function<void(CCNode*)>& visit) {
@@ -35,13 +39,16 @@ std::string joined(const std::vector<std::string>& texts) {
     return line;
 }
 
-std::string visibleLabels(CCNode* scene) {
+std::vector<std::string> visibleTexts(CCNode* scene) {
     std::vector<std::string> texts;
     visitVisible(scene, [&texts](CCNode* node) {
         if (CCLabelTTF* label = dynamic_cast<CCLabelTTF*>(node))
             texts.push_back(label->getString());
+        if (extension::CCEditBox* box = dynamic_cast<extension::CCEditBox*>(node))
+            texts.push_back(std::string("[") + (*box->getText() ? box->getText() : box->getPlaceHolder()) +
+                            "]");
     });
-    return joined(texts);
+    return texts;
 }
 
 // What the platform shows over the game: the login panel, then the web views and movies from bottom to
@@ -84,6 +91,31 @@ TextScreen::~TextScreen() {
     endLine();
     if (m_listening)
         extension::UpdateLayer::setTextsObserver(nullptr);
+    if (s_boxScreen == this) {
+        CCSetMessageBoxHook(nullptr);
+        s_boxScreen = nullptr;
+    }
+}
+
+void TextScreen::showMessageBoxes() {
+    s_boxScreen = this;
+    CCSetMessageBoxHook(messageBox);
+}
+
+void TextScreen::messageBox(const char* message, const char* title) {
+    if (s_boxScreen == nullptr)
+        return;
+    s_boxScreen->m_boxes.push_back(title);
+    s_boxScreen->m_boxes.push_back(message);
+    s_boxScreen->refresh();
+}
+
+bool TextScreen::dismissMessageBox() {
+    if (m_boxes.empty())
+        return false;
+    m_boxes.resize(m_boxes.size() - 2);
+    refresh();
+    return true;
 }
 
 void TextScreen::listenToUpdateScreens() {
@@ -93,7 +125,7 @@ void TextScreen::listenToUpdateScreens() {
 }
 
 void TextScreen::refresh() {
-    show(visibleLabels(CCDirector::sharedDirector()->getRunningScene()));
+    show(joined(visibleTexts(CCDirector::sharedDirector()->getRunningScene())));
 }
 
 void TextScreen::show(std::string labels) {
@@ -101,6 +133,8 @@ void TextScreen::show(std::string labels) {
     if (!labels.empty())
         texts.push_back(std::move(labels));
     addPlatformTexts(&texts);
+    // A message box lies over everything.
+    texts.insert(texts.end(), m_boxes.begin(), m_boxes.end());
     std::string line = joined(texts);
     if (line == m_line)
         return;

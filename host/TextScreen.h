@@ -3,14 +3,16 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cocoa/CCGeometry.h"
 
-// The screen as a person at a terminal reads it: the texts of the visible labels, in drawing order, and
-// what the platform shows over the game (login panel, web view address, movie name), as one line. Whenever
-// the line changes, "screen: " and the line go to standard error; before anything is shown the line is empty.
-// When standard error is a terminal, a percentage that moves is redrawn in place rather than given a line
-// per step. Main thread only.
+// The screen as a person at a terminal reads it: the texts of the visible labels and edit boxes (an edit
+// box as its text, or its placeholder while it is empty, in brackets), in drawing order, what the platform
+// shows over the game (login panel, web view address, movie name), then the title and message of each
+// open message box, as one line. Whenever the line changes, "screen: " and the line go to standard error;
+// before anything is shown the line is empty. When standard error is a terminal, a percentage that moves
+// is redrawn in place rather than given a line per step. Main thread only.
 class TextScreen {
 public:
     TextScreen();
@@ -21,6 +23,11 @@ public:
     // The update screen tells its texts as they change, also those that a frame later are gone (an
     // error text right before the game's scripts replace the scene).
     void listenToUpdateScreens();
+    // Message boxes show on this screen until they are dismissed, in place of the engine's standard-error
+    // line. One screen at a time.
+    void showMessageBoxes();
+    // Closes the message box on top; false when none is open.
+    bool dismissMessageBox();
     // Reads the running scene; after every frame, for the screens that the scripts build.
     void refresh();
     const std::string& line() const { return m_line; }
@@ -36,14 +43,17 @@ public:
     static bool topmostMenuItem(cocos2d::CCPoint* centre);
 
 private:
-    // Writes the labels and the platform's texts as the line and tells the waiter, unless it is the line
-    // shown already.
+    // Writes the labels, the platform's texts and the message boxes as the line and tells the waiter,
+    // unless it is the line shown already.
     void show(std::string labels);
+
+    static void messageBox(const char* message, const char* title);
 
     // At a terminal a percentage below 100 is redrawn on one line: the line stays open meanwhile.
     const bool m_terminal;
     bool m_lineOpen = false;
     bool m_listening = false;
+    std::vector<std::string> m_boxes;  // title, message, title, message, ...
     std::string m_line;
     std::string m_awaited;
     std::function<void()> m_then;

@@ -97,6 +97,22 @@ TEST_F(RunTest, LifeCycleEventsReachTheDirector) {
     EXPECT_EQ(result.lines("screen: ").back(), kBundleScreen);
 }
 
+TEST_F(RunTest, TextTypedIntoTheEditBoxAndTheMessageBoxShowOnTheScreenLine) {
+    const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
+    const ZelvoRun result =
+        run(bundle, {"wait-for main.js of the bundle", "type Ada Lovelace", "wait-for [Ada Lovelace]",
+                     "key menu", "wait-for Hello", "press", "press", "type", "quit"});
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string game = "screen: Zelvo demo: main.js of the bundle (1.0) | ";
+    EXPECT_THAT(result.lines("screen: "),
+                ElementsAre("screen: 正在检查资源版本...", kBundleScreen, game + "[Ada Lovelace]",
+                            game + "[Ada Lovelace] | Zelvo demo | Hello, Ada Lovelace!",
+                            game + "[Ada Lovelace]", kBundleScreen));
+    // The second press finds neither a message box nor a menu item.
+    EXPECT_THAT(result.lines("control: "), ElementsAre("control: there is no menu item to press"));
+}
+
 TEST_F(RunTest, EnteringStartsTheAnalyticsSessionAndLogsTheEntry) {
     const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
     const ZelvoRun result = run(bundle, {"wait-for main.js of the bundle", "quit"});

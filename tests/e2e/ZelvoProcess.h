@@ -8,7 +8,7 @@
 namespace e2e {
 
 // The screen lines of the demo's two main scripts.
-const char* const kBundleScreen = "screen: Zelvo demo: main.js of the bundle (1.0)";
+const char* const kBundleScreen = "screen: Zelvo demo: main.js of the bundle (1.0) | [your name]";
 const char* const kPackageScreen = "screen: Zelvo demo: main.js of package 1.2";
 
 // A temporary folder, removed with everything in it when the object goes.

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "CCDirector.h"
+#include "DirectorFrames.h"
 #include "GUI/CCControlExtension/CCScale9Sprite.h"
 #include "GUI/CCEditBox/CCEditBox.h"
 #include "ImageFixtures.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
 #include "textures/CCTexture2D.h"
 
 using namespace cocos2d;
@@ -95,6 +100,46 @@ TEST_F(ExtensionsTest, EditBoxTextIsCutToTheMaximumLengthInCharacters) {
         box->setText(c.typed);
         EXPECT_EQ(std::string(box->getText()), c.kept) << c.maxLength << " " << (c.typed ? c.typed : "null");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExtensionsTest, TypedTextGoesToTheTappedBoxElseToTheLastOneMade) {
+    auto stepper = std::make_unique<DirectorFrames>();
+    CCDirector* director = CCDirector::sharedDirector();
+    CCScene* scene = CCScene::create();
+    // Boxes anchored at their centres: (100, 100) to (300, 140) and (100, 300) to (300, 340).
+    CCEditBox* upper =
+        CCEditBox::create(CCSizeMake(200, 40), CCScale9Sprite::create("res/image/VUI/search_form.png"));
+    upper->setPosition(200, 320);
+    CCEditBox* lower = CCEditBox::create(CCSizeMake(200, 40), nullptr);
+    lower->setPosition(200, 120);
+    scene->addChild(upper);
+    scene->addChild(lower);
+    director->runWithScene(scene);
+    stepper->frames(2);
+
+    EXPECT_EQ(CCEditBox::typingTarget(), lower) << "the last one made";
+    const struct {
+        CCPoint tap;
+        CCEditBox* target;
+    } taps[] = {
+        {ccp(150, 330), upper},
+        {ccp(400, 120), upper},
+        {ccp(299, 101), lower},
+        {ccp(200, 200), lower},
+    };
+    for (const auto& t : taps) {
+        director->getTouchDispatcher()->dispatchTap(t.tap);
+        EXPECT_EQ(CCEditBox::typingTarget(), t.target) << t.tap.x << "," << t.tap.y;
+    }
+
+    lower->removeFromParentAndCleanup(true);
+    stepper->frames(1);
+    EXPECT_EQ(CCEditBox::typingTarget(), nullptr) << "the focused box went, and it was the last one made";
+    stepper.reset();
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include "GUI/CCEditBox/CCEditBox.h"
 
+#include "CCDirector.h"
 #include "GUI/CCControlExtension/CCScale9Sprite.h"
+#include "menu_nodes/CCMenu.h"
+#include "touch_dispatcher/CCTouch.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
 
 NS_CC_EXT_BEGIN
 
 namespace {
+// Neither holds a reference: a box that goes clears itself from both.
+CCEditBox* s_focused = nullptr;
+CCEditBox* s_lastMade = nullptr;
+
 // The length in bytes of the first `maxChars` UTF-8 characters of `text` (all of it when it has fewer).
 // A character is a lead byte with the continuation bytes (10xxxxxx) after it.
 size_t utf8Prefix(const std::string& text, int maxChars) {
@@ -17,6 +25,17 @@ size_t utf8Prefix(const std::string& text, int maxChars) {
     return text.size();
 }
 }  // namespace
+
+CCEditBox::~CCEditBox() {
+    if (s_focused == this)
+        s_focused = nullptr;
+    if (s_lastMade == this)
+        s_lastMade = nullptr;
+}
+
+CCEditBox* CCEditBox::typingTarget() {
+    return s_focused != nullptr ? s_focused : s_lastMade;
+}
 
 CCEditBox* CCEditBox::create(const CCSize& size, CCScale9Sprite* normalBackground,
                              CCScale9Sprite* pressedBackground, CCScale9Sprite* disabledBackground) {
@@ -41,7 +60,28 @@ bool CCEditBox::initWithSizeAndBackgroundSprite(const CCSize& size, CCScale9Spri
     addBackground(normalBackground, true);
     addBackground(pressedBackground, false);
     addBackground(disabledBackground, false);
+    s_lastMade = this;
     return true;
+}
+
+void CCEditBox::onEnter() {
+    CCNodeRGBA::onEnter();
+    // Before the menus, without claiming the touch: a tap that focuses a box may still press a button.
+    CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kCCMenuHandlerPriority - 1,
+                                                                            false);
+}
+
+void CCEditBox::onExit() {
+    CCDirector::sharedDirector()->getTouchDispatcher()->removeDelegate(this);
+    CCNodeRGBA::onExit();
+}
+
+bool CCEditBox::ccTouchBegan(CCTouch* touch, CCEvent*) {
+    const CCPoint p = convertToNodeSpace(touch->getLocation());
+    const CCSize& size = getContentSize();
+    if (isVisible() && p.x >= 0 && p.x < size.width && p.y >= 0 && p.y < size.height)
+        s_focused = this;
+    return false;
 }
 
 void CCEditBox::addBackground(CCScale9Sprite* background, bool visible) {

@@ -6,6 +6,7 @@
 #include "base_nodes/CCNodeRGBA.h"
 #include "include/CCPlatformMacros.h"
 #include "include/ccTypes.h"
+#include "touch_dispatcher/CCTouchDelegate.h"
 
 NS_CC_EXT_BEGIN
 
@@ -22,9 +23,16 @@ enum KeyboardReturnType {
 // A one-line text field of the given size, anchored at its centre, on a nine-slice background. There is
 // no keyboard here: the host's keyboard (or a test) enters the text with setText. The box keeps its
 // text, placeholder, font colour, maximum length and return type; its backgrounds are children laid
-// over the whole box, of which the normal one shows.
-class CCEditBox : public CCNodeRGBA {
+// over the whole box, of which the normal one shows. A touch that begins on a box in the running scene
+// gives it the focus, and passes on to whatever lies below.
+class CCEditBox : public CCNodeRGBA, public CCTouchDelegate {
 public:
+    ~CCEditBox() override;
+
+    // Where typed text goes: the box that has the focus, else the last one made; null when neither
+    // exists any more.
+    static CCEditBox* typingTarget();
+
     // Autoreleased. Any background may be null, and the size 0 x 0.
     static CCEditBox* create(const CCSize& size, CCScale9Sprite* normalBackground,
                              CCScale9Sprite* pressedBackground = nullptr,
@@ -51,6 +59,10 @@ public:
     KeyboardReturnType getReturnType() const { return m_eReturnType; }
 
     CCScale9Sprite* getBackgroundSprite() const { return m_pNormalBackground; }
+
+    void onEnter() override;
+    void onExit() override;
+    bool ccTouchBegan(CCTouch* touch, CCEvent* event) override;
 
 private:
     void addBackground(CCScale9Sprite* background, bool visible);
