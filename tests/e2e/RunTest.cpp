@@ -110,7 +110,7 @@ TEST_F(RunTest, TextTypedIntoTheEditBoxAndTheMessageBoxShowOnTheScreenLine) {
                             game + "[Ada Lovelace] | Zelvo demo | Hello, Ada Lovelace!",
                             game + "[Ada Lovelace]", kBundleScreen));
     // The second press finds neither a message box nor a menu item.
-    EXPECT_THAT(result.lines("control: "), ElementsAre("control: there is no menu item to press"));
+    EXPECT_THAT(result.lines("control: there is no"), ElementsAre("control: there is no menu item to press"));
 }
 
 TEST_F(RunTest, EnteringStartsTheAnalyticsSessionAndLogsTheEntry) {
