@@ -5,6 +5,7 @@
 #include "actions/CCAction.h"
 #include "base_nodes/CCNode.h"
 #include "js_manual_conversions.h"
+#include "jsb_accessors.h"
 #include "jsb_class.h"
 #include "jsb_cocos2dx_sections.h"
 #include "jsb_frame.h"
@@ -23,32 +24,6 @@ template <class T>
 bool js_cocos2dx_create(JSContext* cx, unsigned argc, JS::Value* vp) {
     JSB_CHECK_ARGC(cx, argc, 0);
     return jsb_return_created(cx, JS::CallArgsFromVp(argc, vp), T::create());
-}
-
-// A point given as one {x, y} or as x and y.
-bool pointArguments(JSContext* cx, const JS::CallArgs& args, CCPoint* point) {
-    JSB_CHECK_ARGC_RANGE(cx, args.length(), 1, 2);
-    if (args.length() == 1) {
-        JSB_CHECK_CONVERSIONS(cx, jsval_to_ccpoint(cx, args[0], point));
-        return true;
-    }
-    bool ok = jsval_to_float(cx, args[0], &point->x);
-    ok &= jsval_to_float(cx, args[1], &point->y);
-    JSB_CHECK_CONVERSIONS(cx, ok);
-    return true;
-}
-
-// A size given as one {width, height} or as width and height.
-bool sizeArguments(JSContext* cx, const JS::CallArgs& args, CCSize* size) {
-    JSB_CHECK_ARGC_RANGE(cx, args.length(), 1, 2);
-    if (args.length() == 1) {
-        JSB_CHECK_CONVERSIONS(cx, jsval_to_ccsize(cx, args[0], size));
-        return true;
-    }
-    bool ok = jsval_to_float(cx, args[0], &size->width);
-    ok &= jsval_to_float(cx, args[1], &size->height);
-    JSB_CHECK_CONVERSIONS(cx, ok);
-    return true;
 }
 
 bool js_cocos2dx_CCNode_addChild(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -117,121 +92,42 @@ bool js_cocos2dx_CCNode_getChildByTag(JSContext* cx, unsigned argc, JS::Value* v
     return true;
 }
 
-bool js_cocos2dx_CCNode_setPosition(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCPoint position;
-    if (!pointArguments(cx, args, &position)) {
-        return false;
-    }
-    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
-    if (!node) {
-        return false;
-    }
-    node->setPosition(position);
-    args.rval().setUndefined();
-    return true;
-}
-
-bool js_cocos2dx_CCNode_setAnchorPoint(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCPoint anchor;
-    if (!pointArguments(cx, args, &anchor)) {
-        return false;
-    }
-    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
-    if (!node) {
-        return false;
-    }
-    node->setAnchorPoint(anchor);
-    args.rval().setUndefined();
-    return true;
-}
-
-bool js_cocos2dx_CCNode_setContentSize(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCSize size;
-    if (!sizeArguments(cx, args, &size)) {
-        return false;
-    }
-    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
-    if (!node) {
-        return false;
-    }
-    node->setContentSize(size);
-    args.rval().setUndefined();
-    return true;
-}
-
-bool js_cocos2dx_CCNode_setScale(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 1);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    float scale = 0;
-    JSB_CHECK_CONVERSIONS(cx, jsval_to_float(cx, args[0], &scale));
-    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
-    if (!node) {
-        return false;
-    }
-    node->setScale(scale);
-    args.rval().setUndefined();
-    return true;
-}
-
-bool js_cocos2dx_CCNode_setVisible(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 1);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
-    if (!node) {
-        return false;
-    }
-    node->setVisible(JS::ToBoolean(args[0]));
-    args.rval().setUndefined();
-    return true;
-}
-
-bool js_cocos2dx_CCNode_setTag(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 1);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    int tag = 0;
-    JSB_CHECK_CONVERSIONS(cx, jsval_to_int(cx, args[0], &tag));
-    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
-    if (!node) {
-        return false;
-    }
-    node->setTag(tag);
-    args.rval().setUndefined();
-    return true;
-}
-
-// The getters: each a value of the node turned into a script value.
-template <JS::Value (*read)(JSContext*, CCNode*)>
-bool getter(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 0);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
-    if (!node) {
-        return false;
-    }
-    args.rval().set(read(cx, node));
-    return true;
-}
-
+// The node's properties, each read and written through one function.
 JS::Value position(JSContext* cx, CCNode* node) {
     return ccpoint_to_jsval(cx, node->getPosition());
+}
+void setPosition(CCNode* node, const CCPoint& position) {
+    node->setPosition(position);
 }
 JS::Value anchorPoint(JSContext* cx, CCNode* node) {
     return ccpoint_to_jsval(cx, node->getAnchorPoint());
 }
+void setAnchorPoint(CCNode* node, const CCPoint& anchor) {
+    node->setAnchorPoint(anchor);
+}
 JS::Value contentSize(JSContext* cx, CCNode* node) {
     return ccsize_to_jsval(cx, node->getContentSize());
+}
+void setContentSize(CCNode* node, const CCSize& size) {
+    node->setContentSize(size);
 }
 JS::Value scale(JSContext*, CCNode* node) {
     return JS::NumberValue(node->getScale());
 }
+void setScale(CCNode* node, const float& scale) {
+    node->setScale(scale);
+}
 JS::Value visible(JSContext*, CCNode* node) {
     return JS::BooleanValue(node->isVisible());
 }
+void setVisible(CCNode* node, const bool& visible) {
+    node->setVisible(visible);
+}
 JS::Value tag(JSContext* cx, CCNode* node) {
     return int_to_jsval(cx, node->getTag());
+}
+void setTag(CCNode* node, const int& tag) {
+    node->setTag(tag);
 }
 
 // Gives the action back, as the engine's runAction does.
@@ -253,18 +149,24 @@ const JSFunctionSpec kNodeMethods[] = {
     JS_FN("removeChild", js_cocos2dx_CCNode_removeChild, 1, JSB_METHOD_ATTRS),
     JS_FN("removeFromParent", js_cocos2dx_CCNode_removeFromParent, 0, JSB_METHOD_ATTRS),
     JS_FN("getChildByTag", js_cocos2dx_CCNode_getChildByTag, 1, JSB_METHOD_ATTRS),
-    JS_FN("setPosition", js_cocos2dx_CCNode_setPosition, 1, JSB_METHOD_ATTRS),
-    JS_FN("getPosition", getter<position>, 0, JSB_METHOD_ATTRS),
-    JS_FN("setAnchorPoint", js_cocos2dx_CCNode_setAnchorPoint, 1, JSB_METHOD_ATTRS),
-    JS_FN("getAnchorPoint", getter<anchorPoint>, 0, JSB_METHOD_ATTRS),
-    JS_FN("setContentSize", js_cocos2dx_CCNode_setContentSize, 1, JSB_METHOD_ATTRS),
-    JS_FN("getContentSize", getter<contentSize>, 0, JSB_METHOD_ATTRS),
-    JS_FN("setScale", js_cocos2dx_CCNode_setScale, 1, JSB_METHOD_ATTRS),
-    JS_FN("getScale", getter<scale>, 0, JSB_METHOD_ATTRS),
-    JS_FN("setVisible", js_cocos2dx_CCNode_setVisible, 1, JSB_METHOD_ATTRS),
-    JS_FN("isVisible", getter<visible>, 0, JSB_METHOD_ATTRS),
-    JS_FN("setTag", js_cocos2dx_CCNode_setTag, 1, JSB_METHOD_ATTRS),
-    JS_FN("getTag", getter<tag>, 0, JSB_METHOD_ATTRS),
+    JS_FN("setPosition", (jsb_setter<CCNode, CCPoint, jsb_point_arguments, setPosition>), 1,
+          JSB_METHOD_ATTRS),
+    JS_FN("getPosition", (jsb_getter<CCNode, position>), 0, JSB_METHOD_ATTRS),
+    JS_FN("setAnchorPoint", (jsb_setter<CCNode, CCPoint, jsb_point_arguments, setAnchorPoint>), 1,
+          JSB_METHOD_ATTRS),
+    JS_FN("getAnchorPoint", (jsb_getter<CCNode, anchorPoint>), 0, JSB_METHOD_ATTRS),
+    JS_FN("setContentSize", (jsb_setter<CCNode, CCSize, jsb_size_arguments, setContentSize>), 1,
+          JSB_METHOD_ATTRS),
+    JS_FN("getContentSize", (jsb_getter<CCNode, contentSize>), 0, JSB_METHOD_ATTRS),
+    JS_FN("setScale", (jsb_setter<CCNode, float, jsb_one_argument<float, jsval_to_float>, setScale>), 1,
+          JSB_METHOD_ATTRS),
+    JS_FN("getScale", (jsb_getter<CCNode, scale>), 0, JSB_METHOD_ATTRS),
+    JS_FN("setVisible", (jsb_setter<CCNode, bool, jsb_one_argument<bool, jsval_to_boolean>, setVisible>), 1,
+          JSB_METHOD_ATTRS),
+    JS_FN("isVisible", (jsb_getter<CCNode, visible>), 0, JSB_METHOD_ATTRS),
+    JS_FN("setTag", (jsb_setter<CCNode, int, jsb_one_argument<int, jsval_to_int>, setTag>), 1,
+          JSB_METHOD_ATTRS),
+    JS_FN("getTag", (jsb_getter<CCNode, tag>), 0, JSB_METHOD_ATTRS),
     JS_FN("runAction", js_cocos2dx_CCNode_runAction, 1, JSB_METHOD_ATTRS),
     JS_FS_END,
 };
