@@ -19,7 +19,9 @@ const char* const kOrder =
     "log,p,size,Director,Scheduler,Node,Layer,Scene,Sprite,LabelTTF,SpriteFrame,SpriteFrameCache,Action,"
     "ActionInterval,MoveTo,FadeIn,"
     "FadeOut,Sequence,"
-    "RepeatForever,FileUtils,REPEAT_FOREVER,_Reader; "
+    "RepeatForever,FileUtils,ScrollView,TableView,TableViewCell,SCROLLVIEW_DIRECTION_NONE,"
+    "SCROLLVIEW_DIRECTION_HORIZONTAL,SCROLLVIEW_DIRECTION_VERTICAL,SCROLLVIEW_DIRECTION_BOTH,"
+    "TABLEVIEW_FILL_TOPDOWN,TABLEVIEW_FILL_BOTTOMUP,REPEAT_FOREVER,_Reader; "
     "node: runAction,schedule,scheduleOnce,unschedule,scheduleUpdate,unscheduleUpdate,retain,release";
 
 // The order in which the global's and cc's names were made: the order their callbacks ran in.

@@ -140,3 +140,19 @@ TEST_F(SocketScriptTest, TextsTravelAsUtf8AndStopAtNul) {
               "connected:1|data:" + text + "|data:ab");
     EXPECT_EQ(outcome("socket.recieve()"), "ok:");
 }
+
+// The connection is native state: a reload of the scripts leaves it open, and the new scripts use it.
+TEST_F(SocketScriptTest, TheConnectionSurvivesAReload) {
+    LoopbackServer server;
+    ASSERT_NO_FATAL_FAILURE(open(server));
+    testCore()->reload();
+    frame();
+    ASSERT_EQ(evalToString(kSocketHelper), "undefined");
+    EXPECT_EQ(outcome("socket.connected()"), "ok:1");
+    EXPECT_EQ(outcome("socket.send('after', 5)"), "ok:0");
+    std::string received;
+    ASSERT_TRUE(server.readFrame(&received));
+    EXPECT_EQ(received, "after");
+    server.writeFrame("back");
+    EXPECT_EQ(framesUntilLog("data:back"), "data:back");
+}

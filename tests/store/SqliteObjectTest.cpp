@@ -162,14 +162,23 @@ TEST_F(SqliteObjectTest, TextsTravelAsUtf8BothWays) {
     EXPECT_EQ(outcome("sqlite.update(1, 'DELETE FROM hero WHERE id = 50')"), "ok:1");
 }
 
-TEST_F(SqliteObjectTest, PerUserDatabaseSurvivesAReset) {
+TEST_F(SqliteObjectTest, PerUserDatabaseSurvivesAResetAndAReload) {
     EXPECT_EQ(outcome("sqlite.initData('1', 2, 3.5)"), "ok:null");
-    EXPECT_EQ(outcome("sqlite.update(2, \"INSERT INTO bag VALUES ('\\u76fe')\")"), "ok:1");
-    testCore()->reset();
-    EXPECT_EQ(evalToString("JSON.parse(sqlite.query(2, 'SELECT item FROM bag ORDER BY rowid')).map("
-                           "function (r) { return r.item; }).join() === 'sword,\\u76fe'"),
-              "true");
-    EXPECT_EQ(outcome("sqlite.update(2, \"DELETE FROM bag WHERE item <> 'sword'\")"), "ok:1");
+    for (const bool reload : {false, true}) {
+        EXPECT_EQ(outcome("sqlite.update(2, \"INSERT INTO bag VALUES ('\\u76fe')\")"), "ok:1");
+        if (reload) {
+            DirectorFrames director;
+            testCore()->reload();
+            director.frame();
+        } else {
+            testCore()->reset();
+        }
+        EXPECT_EQ(evalToString("JSON.parse(sqlite.query(2, 'SELECT item FROM bag ORDER BY rowid')).map("
+                               "function (r) { return r.item; }).join() === 'sword,\\u76fe'"),
+                  "true")
+            << reload;
+        EXPECT_EQ(outcome("sqlite.update(2, \"DELETE FROM bag WHERE item <> 'sword'\")"), "ok:1");
+    }
 }
 
 }  // namespace

@@ -33,6 +33,15 @@ CCNode::~CCNode() {
     }
     m_pActionManager->release();
     m_pScheduler->release();
+    CC_SAFE_RELEASE(m_pUserObject);
+}
+
+void CCNode::setUserObject(CCObject* object) {
+    CC_SAFE_RETAIN(object);
+    // Released last: the old object may lead back to this node.
+    CCObject* old = m_pUserObject;
+    m_pUserObject = object;
+    CC_SAFE_RELEASE(old);
 }
 
 CCNode* CCNode::create() {

@@ -116,6 +116,10 @@ public:
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
 
+    // Anything the node keeps while it lives, retained; replacing it releases the one before.
+    void setUserObject(CCObject* object);
+    CCObject* getUserObject() const { return m_pUserObject; }
+
     // The director's by default. Replacing one drops what the node had with the old one.
     void setScheduler(CCScheduler* scheduler);
     CCScheduler* getScheduler() const { return m_pScheduler; }
@@ -161,6 +165,7 @@ private:
 
     CCScheduler* m_pScheduler;
     CCActionManager* m_pActionManager;
+    CCObject* m_pUserObject = nullptr;
 };
 
 }  // namespace cocos2d

@@ -3,7 +3,15 @@
 
 namespace cocos2d {
 
+class CCAcceleration;
+class CCCallFunc;
+class CCLayer;
+class CCMenuItem;
+class CCNode;
+class CCNotificationCenter;
 class CCObject;
+class CCSet;
+class CCTouch;
 
 enum ccScriptType {
     kScriptTypeNone = 0,
@@ -11,9 +19,7 @@ enum ccScriptType {
     kScriptTypeJavascript,
 };
 
-// What the engine asks of an installed script engine. The operations keep their slot order; the node,
-// menu, notification, action, schedule, layer and accelerometer events join after
-// executeGlobalFunction as their engine types arrive.
+// What the engine asks of an installed script engine. The operations keep their slot order.
 class CCScriptEngineProtocol {
 public:
     virtual ~CCScriptEngineProtocol() {}
@@ -34,6 +40,19 @@ public:
     virtual int executeScriptFile(const char* filename) = 0;
     // The integer the script function returned; 0 when it failed or returned something else.
     virtual int executeGlobalFunction(const char* functionName) = 0;
+    // The engine's events for script handlers; each gives 0 when no handler ran. `handler` numbers a
+    // handler in the script engine's own table.
+    virtual int executeNodeEvent(CCNode* node, int action) = 0;
+    virtual int executeMenuItemEvent(CCMenuItem* menuItem) = 0;
+    virtual int executeNotificationEvent(CCNotificationCenter* notificationCenter, const char* name) = 0;
+    virtual int executeCallFuncActionEvent(CCCallFunc* action, CCObject* target = nullptr) = 0;
+    virtual int executeSchedule(int handler, float dt, CCNode* node = nullptr) = 0;
+    virtual int executeLayerTouchesEvent(CCLayer* layer, int eventType, CCSet* touches) = 0;
+    virtual int executeLayerTouchEvent(CCLayer* layer, int eventType, CCTouch* touch) = 0;
+    virtual int executeLayerKeypadEvent(CCLayer* layer, int eventType) = 0;
+    virtual int executeAccelerometerEvent(CCLayer* layer, CCAcceleration* acceleration) = 0;
+    virtual int executeEvent(int handler, const char* eventName, CCObject* eventSource = nullptr,
+                             const char* eventSourceClassName = nullptr) = 0;
     // True when the script engine took over the failed assertion.
     virtual bool handleAssert(const char* message) = 0;
 };

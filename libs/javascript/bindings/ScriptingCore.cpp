@@ -19,10 +19,13 @@
 #include <js/SourceText.h>
 #include <js/Warnings.h>
 
+#include "CCDirector.h"
+#include "CCScheduler.h"
 #include "XMLHTTPRequest.h"
 #include "cocos2d_specifics.h"
 #include "jsb_frame.h"
 #include "jsb_proxy.h"
+#include "jsb_table_view_source.h"
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 
@@ -66,6 +69,9 @@ void logReport(const char* prefix, const char* format, ...) {
 }
 
 const char* const kErrorPrefix = "js error: ";
+
+// Never released to 0: the scheduler only borrows it.
+helperObj s_helper;
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
                               nullptr};
@@ -182,7 +188,9 @@ void ScriptingCore::destroyContext() {
     if (!m_cx) {
         return;
     }
-    // Every root must go before its context, and no schedule may call into it afterwards.
+    // Every root must go before its context, and nothing (schedules, tables, requests) may call into it
+    // afterwards.
+    ScriptTableSource::dropAll();
     JSScheduleWrapper::releaseAllForContext();
     MinXmlHttpRequest::releaseAllForContext();
     jsb_clear_proxies();
@@ -317,6 +325,60 @@ int ScriptingCore::executeGlobalFunction(const char* functionName) {
         return 0;
     }
     return result.isNumber() ? JS::ToInt32(result.toNumber()) : 0;
+}
+
+void ScriptingCore::reload() {
+    JSScheduleWrapper::removeAndUnscheduleAllTargets();
+    // From the scheduler, not here: the script that may be running still needs its context.
+    cocos2d::CCDirector::sharedDirector()->getScheduler()->scheduleSelector(
+        schedule_selector(helperObj::callLaterOnce), &s_helper, 0, 0, 0, false);
+}
+
+void helperObj::callLaterOnce(float) {
+    ScriptingCore* core = ScriptingCore::getInstance();
+    core->cleanup();
+    core->createGlobalContext();
+    core->runScript("main.js");
+}
+
+int ScriptingCore::executeNodeEvent(cocos2d::CCNode*, int) {
+    return 0;
+}
+
+int ScriptingCore::executeMenuItemEvent(cocos2d::CCMenuItem*) {
+    return 0;
+}
+
+int ScriptingCore::executeNotificationEvent(cocos2d::CCNotificationCenter*, const char*) {
+    return 0;
+}
+
+int ScriptingCore::executeCallFuncActionEvent(cocos2d::CCCallFunc*, cocos2d::CCObject*) {
+    return 0;
+}
+
+int ScriptingCore::executeSchedule(int, float, cocos2d::CCNode*) {
+    return 0;
+}
+
+int ScriptingCore::executeLayerTouchesEvent(cocos2d::CCLayer*, int, cocos2d::CCSet*) {
+    return 0;
+}
+
+int ScriptingCore::executeLayerTouchEvent(cocos2d::CCLayer*, int, cocos2d::CCTouch*) {
+    return 0;
+}
+
+int ScriptingCore::executeLayerKeypadEvent(cocos2d::CCLayer*, int) {
+    return 0;
+}
+
+int ScriptingCore::executeAccelerometerEvent(cocos2d::CCLayer*, cocos2d::CCAcceleration*) {
+    return 0;
+}
+
+int ScriptingCore::executeEvent(int, const char*, cocos2d::CCObject*, const char*) {
+    return 0;
 }
 
 bool ScriptingCore::handleAssert(const char* message) {

@@ -5,6 +5,7 @@
 
 #include <jsapi.h>
 
+#include "cocoa/CCObject.h"
 #include "jsapi_compat.h"
 #include "script_support/CCScriptSupport.h"
 
@@ -31,6 +32,10 @@ public:
     // A new context and global object; an existing one is cleaned up first.
     void createGlobalContext();
     void reset();
+    // Stops every script schedule now and restarts the script engine on a later frame: the context is
+    // cleaned up, made anew with every registration, and "main.js" runs in it. Safe while a script runs,
+    // also from inside a script schedule's callback. Native state stays.
+    void reload() override;
 
     // Compiles the text up to its first NUL one character per byte (codes 0 to 255, no UTF-8 decoding),
     // without a file name, from line 1, and runs it in the global object (the core's own when null). A
@@ -62,6 +67,20 @@ public:
     int executeString(const char* codes) override;
     int executeScriptFile(const char* filename) override;
     int executeGlobalFunction(const char* functionName) override;
+    // The engine layer sends none of these events: scripts hear of nodes, menus, touches and schedules
+    // through the bindings' own callbacks.
+    int executeNodeEvent(cocos2d::CCNode* node, int action) override;
+    int executeMenuItemEvent(cocos2d::CCMenuItem* menuItem) override;
+    int executeNotificationEvent(cocos2d::CCNotificationCenter* notificationCenter,
+                                 const char* name) override;
+    int executeCallFuncActionEvent(cocos2d::CCCallFunc* action, cocos2d::CCObject* target) override;
+    int executeSchedule(int handler, float dt, cocos2d::CCNode* node) override;
+    int executeLayerTouchesEvent(cocos2d::CCLayer* layer, int eventType, cocos2d::CCSet* touches) override;
+    int executeLayerTouchEvent(cocos2d::CCLayer* layer, int eventType, cocos2d::CCTouch* touch) override;
+    int executeLayerKeypadEvent(cocos2d::CCLayer* layer, int eventType) override;
+    int executeAccelerometerEvent(cocos2d::CCLayer* layer, cocos2d::CCAcceleration* acceleration) override;
+    int executeEvent(int handler, const char* eventName, cocos2d::CCObject* eventSource,
+                     const char* eventSourceClassName) override;
     // Records the message in the log buffer; the engine's own assertion handling goes on.
     bool handleAssert(const char* message) override;
 
@@ -76,6 +95,13 @@ private:
     JSContext* m_cx = nullptr;
     JS::Realm* m_outerRealm = nullptr;
     JS::PersistentRootedObject m_global;
+};
+
+// The target of the deferred restart that reload schedules; its one instance lives in the script core.
+class helperObj : public cocos2d::CCObject {
+public:
+    // Called once by the scheduler; the elapsed time is not used.
+    void callLaterOnce(float dt);
 };
 
 // Registration callback 0: the "cc" namespace object and the script log cc.log, which writes each line

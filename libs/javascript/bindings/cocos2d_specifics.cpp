@@ -152,6 +152,14 @@ void JSScheduleWrapper::removeAllTargets() {
     _schedObj_target_ht.clear();
 }
 
+void JSScheduleWrapper::removeAndUnscheduleAllTargets() {
+    // Emptied before anything is unscheduled: each wrapper that goes leaves the tables itself.
+    removeAllTargets();
+    // Every wrapper the bindings made, not only the listed ones: removeAllTargets may have left some
+    // scheduled outside the tables.
+    unscheduleAll(std::vector<JSScheduleWrapper*>(s_wrappers));
+}
+
 void JSScheduleWrapper::unscheduleAllForObject(JSObject* target) {
     std::vector<JSScheduleWrapper*> doomed;
     for (JSScheduleWrapper* wrapper : s_wrappers) {

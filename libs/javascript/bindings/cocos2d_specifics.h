@@ -54,6 +54,9 @@ public:
     static std::vector<JSScheduleWrapper*> getTargetsForObject(JSObject* target);
     // Empties both tables without unscheduling anything.
     static void removeAllTargets();
+    // Empties both tables and unschedules every wrapper, also one whose callback is running (it goes
+    // when that callback returns). The script context stays.
+    static void removeAndUnscheduleAllTargets();
     // Unschedules every wrapper whose object is `target`, listed or not.
     static void unscheduleAllForObject(JSObject* target);
     // The context is about to go: every wrapper is unscheduled and lets go of its script values.

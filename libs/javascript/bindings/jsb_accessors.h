@@ -38,7 +38,22 @@ bool jsb_getter(JSContext* cx, unsigned argc, JS::Value* vp) {
     return true;
 }
 
-// The arguments checked and converted first, then the object looked up and written; gives undefined.
+// A call with no arguments and no result of its own.
+template <class T, void (*run)(T*)>
+bool jsb_call(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 0);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    T* native = jsb_get_native<T>(cx, args.thisv());
+    if (!native) {
+        return false;
+    }
+    run(native);
+    args.rval().setUndefined();
+    return true;
+}
+
+// The arguments checked and converted first, then the object looked up and written (or given the value
+// to act on); gives undefined.
 template <class T, class V, bool (*readArguments)(JSContext*, const JS::CallArgs&, V*),
           void (*write)(T*, const V&)>
 bool jsb_setter(JSContext* cx, unsigned argc, JS::Value* vp) {
