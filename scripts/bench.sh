@@ -21,10 +21,12 @@ Reading the figures:
   a game at 60 frames a second.
 - texture_bench: the texture-cache loads (plain and scrambled file) beside libpng's bare decode of the
   same image. startup_bench: zelvo's start beside startup_floor, the script engine alone.
+- table_bench: loads_per_frame and most_loads count the cells the script data source made per frame,
+  median_ms and worst_ms the scroll and main-loop frame, reload_ms the first reload of all 10,000 sizes.
 
 ABOUT
 
-for bench in gzip_bench texture_bench store_bench script_bench socket_bench assets_bench http_bench; do
+for bench in gzip_bench texture_bench store_bench script_bench socket_bench assets_bench http_bench table_bench; do
   if [ -x "$dir/bench/$bench" ]; then
     "$dir/bench/$bench" --benchmark_min_time=0.05
   fi
