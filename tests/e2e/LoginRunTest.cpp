@@ -19,7 +19,7 @@ using testing::Not;
 namespace {
 
 // Asks for the session every quarter second until it comes, then shows it and, in the same frame, opens
-// a web view and a movie. Without util.getSession it says so.
+// a web view and a movie.
 const char* const kMainScript = R"(
 var director = cc.Director.getInstance();
 var size = director.getWinSize();
@@ -29,19 +29,15 @@ label.setPosition(cc.p(size.width / 2, size.height / 2));
 scene.addChild(label);
 director.replaceScene(scene);
 var received = false;
-if (typeof util.getSession !== "function") {
-    label.setString("session: util.getSession is missing");
-} else {
-    scene.schedule(function () {
-        var session = util.getSession();
-        if (received || session === "")
-            return;
-        received = true;
-        label.setString("session: " + session);
-        util.showWebView("http://127.0.0.1/notice");
-        util.playMovie("intro.mp4");
-    }, 0.25);
-}
+scene.schedule(function () {
+    var session = util.getSession();
+    if (received || session === "")
+        return;
+    received = true;
+    label.setString("session: " + session);
+    util.showWebView("http://127.0.0.1/notice");
+    util.playMovie("intro.mp4");
+}, 0.25);
 )";
 
 TEST(LoginRunTest, GameScriptReceivesTheSessionOfTheLoginToken) {
@@ -58,8 +54,6 @@ TEST(LoginRunTest, GameScriptReceivesTheSessionOfTheLoginToken) {
         e2e::runZelvo({"--bundle", bundle, "--documents", folder.path() + "/Documents", "--clock", "real",
                        "--login-host", server.host(), "--login-token", token},
                       {"wait-for session: ", "quit"});
-    if (run.err.find("util.getSession is missing") != std::string::npos)
-        GTEST_SKIP() << "the script object util has no getSession yet";
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(server.targets(), Contains("/sdk/ios/ky/login.php?key=KY%26token%231"));
