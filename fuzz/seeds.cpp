@@ -109,5 +109,23 @@ int main(int argc, char** argv) {
     seed("unzip", assets_test::makeZip({{"link", "/etc/passwd", ZipEntry::kSymlink}}));
     seed("unzip", assets_test::makeZip({{"broken.txt", std::string(4000, 'b'), ZipEntry::kBrokenDeflate}}));
     seed("unzip", assets_test::makeZip({}));
+    const std::string frames =
+        "<key>a.png</key><dict><key>frame</key><string>{{1,2},{3,4}}</string>"
+        "<key>rotated</key><true/><key>offset</key><string>{0,-1}</string></dict>";
+    for (const char* format : {"0", "1", "2", "3"}) {
+        seed("sprite-sheet",
+             "<plist><dict><key>frames</key><dict>" + frames +
+                 "</dict><key>metadata</key><dict><key>format</key><integer>" + format +
+                 "</integer><key>textureFileName</key><string>a.png</string></dict></dict></plist>");
+    }
+    seed("sprite-sheet",
+         "<plist><dict><key>frames</key><dict><key>b.png</key><dict><key>x</key><integer>1"
+         "</integer><key>y</key><real>2.5</real><key>width</key><integer>3</integer><key>height"
+         "</key><integer>4</integer></dict></dict></dict></plist>");
+    seed("sprite-sheet",
+         "<plist><dict><key>frames</key><dict><key>c.png</key><dict><key>textureRect</key>"
+         "<string>{{0,0},{8,8}}</string><key>aliases</key><array><string>d.png</string></array>"
+         "</dict></dict><key>metadata</key><dict><key>format</key><integer>3</integer></dict>"
+         "</dict></plist>");
     return 0;
 }

@@ -8,8 +8,8 @@
 #include "jsb_frame.h"
 
 // The natives of the script object util: the message box, an edit box on a node, the native services
-// (web view, movie, channel session and panel, analytics-free fixed answers), the core script again and
-// the update screen again.
+// (web view, movie, channel session and panel, the shell's fixed answers), the core script again and the
+// update screen again.
 
 // What util asks of the application, which lives above the script API: the application hands it over
 // before its script core starts. Until then reload and showUpdate log one line and do nothing.

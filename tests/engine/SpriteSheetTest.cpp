@@ -121,6 +121,7 @@ TEST(SpriteSheetTest, AMalformedListGivesNoFramesAndAReason) {
         {"a later frame without its rectangle", plist(2, good + frame("bad.png", text("offset", "{0,0}")))},
         {"three numbers for a rectangle", plist(1, frame("bad.png", text("frame", "{{0,0},{1}}")))},
         {"a word for a number", plist(1, frame("bad.png", text("frame", "{{0,0},{1,x}}")))},
+        {"a number beyond a float", plist(1, frame("bad.png", text("frame", "{{0,0},{1e300,1}}")))},
         {"a format 0 frame without width", plist(0, frame("bad.png", "<key>x</key><integer>1</integer>"))},
         {"rotated that is no flag",
          plist(2, good + frame("bad.png",

@@ -1,5 +1,6 @@
 #include "sprite_nodes/CCSpriteSheet.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,8 @@ public:
     bool number(const char* text, const char* key, double* out) {
         char* end = nullptr;
         const double value = strtod(text, &end);
-        if (end == text || *end != '\0' || !std::isfinite(value))
+        // Frames keep floats: a number beyond their range is no number here.
+        if (end == text || *end != '\0' || !(std::fabs(value) <= FLT_MAX))
             return fail(std::string("\"") + key + "\" is no number");
         *out = value;
         return true;
