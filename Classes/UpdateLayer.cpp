@@ -222,6 +222,9 @@ void UpdateLayer::enter(CCObject*) {
     core->reset();
     ZStats::startSession(kAnalyticsKey);
     ZStats::logEvent("[ios KY]");
+    // Whether the update ran, failed or found nothing, this is what the game starts on.
+    const std::string version = ZAssetsManager::localVersion();
+    CCLog("Entering the game with resource version %s", version.empty() ? "(none)" : version.c_str());
     runGameScript();
 }
 

@@ -58,14 +58,19 @@ ZAssetsManager::~ZAssetsManager() {
         _worker.join();
 }
 
-bool ZAssetsManager::checkUpdate() {
+std::string ZAssetsManager::localVersion() {
     unsigned long size = 0;
     unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData("version.zelvo", "r", &size);
-    std::string localVersion;
+    std::string version;
     if (data != nullptr)
-        localVersion.assign(reinterpret_cast<const char*>(data), size);
+        version.assign(reinterpret_cast<const char*>(data), size);
     delete[] data;
-    ZNativeUtils::rtrim(localVersion);
+    ZNativeUtils::rtrim(version);
+    return version;
+}
+
+bool ZAssetsManager::checkUpdate() {
+    const std::string localVersion = ZAssetsManager::localVersion();
 
     bool found = false;
     if (!localVersion.empty()) {
@@ -109,9 +114,9 @@ std::string ZAssetsManager::checkThisVersion(std::string version) {
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_connectionTimeout));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(_requestTimeLimit));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    const CURLcode result = curl_easy_perform(curl);
+    const bool performed = performRequest(curl, "GET", url);
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK) {
+    if (!performed) {
         sendErrorMessage(Network);
         return "";
     }
@@ -133,7 +138,7 @@ ZAssetsManager::PackageInfo ZAssetsManager::getPackageInfoOfThisVersion(std::str
     curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(_requestTimeLimit));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (curl_easy_perform(curl) == CURLE_OK) {
+    if (performRequest(curl, "HEAD", package.first)) {
         curl_off_t length = -1;
         if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
             package.second = length > INT_MAX ? INT_MAX : static_cast<int>(length);

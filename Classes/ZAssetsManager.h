@@ -18,6 +18,9 @@ public:
     // Main thread, before the first screen is built. An empty host leaves the compiled default.
     static void setResourceHost(const std::string& host);
     static const std::string& getResourceHost();
+    // The resource version here: "version.zelvo" read through the search paths (so an unpacked package's
+    // copy wins), trailing white space trimmed; "" when there is none.
+    static std::string localVersion();
 
     // `server` gets a trailing "/" when it has none; null counts as empty.
     ZAssetsManager(const char* server, const char* storagePath);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -243,6 +244,31 @@ TEST_F(AssetsDownloadTest, ASilentServerIsGivenUpOnAsAFailedRequest) {
         ASSERT_FALSE(folded.empty());
         folded[0] = folded[0].substr(0, 6);  // the URL names the loopback port
         EXPECT_EQ(folded, c.runEvents);
+    }
+}
+
+TEST_F(AssetsDownloadTest, EveryFailedRequestIsLoggedWithItsAddressAndLibcurlsReason) {
+    auto gone = std::make_unique<ResourceServer>();
+    gone->setVersion("1.0.0", "1.0.1");
+    gone->setVersion("1.0.1", "1.0.1");
+    gone->setPackage("1.0.1", "bytes");
+    ZAssetsManager::setResourceHost(gone->host());
+    const std::string base = ZAssetsManager::resourceServerAddress();
+    TestManager manager(base.c_str(), storage_.c_str());
+    Recorder recorder;
+    check(manager, recorder, "check 1 5");
+    gone.reset();  // nothing listens on its port any more
+
+    testing::internal::CaptureStdout();
+    manager.update();
+    finishWorker(manager);
+    manager.checkUpdate();
+    frame();
+    const std::string log = testing::internal::GetCapturedStdout();
+    for (const std::string& request :
+         {"GET " + base + "1.0.1/package.zip", "GET " + base + "1.0.0/version.txt?"}) {
+        const std::string line = "Cocos2d: AssetsManager: " + request + " failed: ";
+        EXPECT_NE(log.find(line + "Failed to connect"), std::string::npos) << line << "\n" << log;
     }
 }
 

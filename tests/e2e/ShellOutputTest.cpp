@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -33,6 +38,19 @@ public:
 private:
     std::string m_name;
 };
+
+// A loopback port that nothing listens on: taken from the system, then let go.
+int unusedPort() {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    close(sock);
+    return ntohs(address.sin_port);
+}
 
 std::string repeated(const std::string& text, int times) {
     std::string result;
@@ -104,6 +122,21 @@ TEST(ShellOutputTest, EachBadSettingGivesOneLineAndStatus2) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
+TEST(ShellOutputTest, ARefusedConnectionIsLoggedWithItsAddressAndReason) {
+    const std::string host = "127.0.0.1:" + std::to_string(unusedPort());
+    e2e::TempFolder folder;
+    const ZelvoRun run = e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents",
+                                        folder.path() + "/Documents", "--resource-host", host},
+                                       {"wait-for main.js of the bundle", "quit"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out,
+                HasSubstr("Cocos2d: AssetsManager: GET http://" + host + "/kpt/1.0/version.txt? failed: "));
+    EXPECT_THAT(run.out, HasSubstr("Couldn't connect to server"));
+    EXPECT_THAT(run.lines("screen: "), testing::Contains("screen: 更新失败，请检查网络设置！"));
+    EXPECT_THAT(run.out, HasSubstr("Cocos2d: Entering the game with resource version 1.0\n"));
+}
+
 TEST(ShellOutputTest, AtATerminalThePercentageStaysOnOneLineAndCtrlDQuits) {
     DemoServer server;
     DemoServer::Options options;
@@ -122,6 +155,7 @@ TEST(ShellOutputTest, AtATerminalThePercentageStaysOnOneLineAndCtrlDQuits) {
 
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_THAT(run.out, HasSubstr("control: waiting for the screen to show \"main.js of package\""));
+    EXPECT_THAT(run.out, HasSubstr("Entering the game with resource version 1.2"));
     EXPECT_THAT(run.out, HasSubstr("screen: Zelvo demo: main.js of package 1.2"));
     // The first 80 characters of the unknown line, whole characters.
     EXPECT_THAT(run.out,

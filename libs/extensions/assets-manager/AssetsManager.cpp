@@ -2,13 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "assets-manager/ArchiveUnpacker.h"
 #include "network/CurlSetup.h"
+#include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "support/user_default/CCUserDefault.h"
 
@@ -75,6 +78,14 @@ void AssetsManager::sendErrorMessage(ErrorCode code, AssetsManager* manager) {
     postMessage(kMsgError, new ErrorInfo{code, manager != nullptr ? manager : this});
 }
 
+bool AssetsManager::performRequest(CURL* curl, const char* method, const std::string& url) {
+    std::string why;
+    if (performTransfer(curl, &why) == CURLE_OK)
+        return true;
+    CCLog("AssetsManager: %s %s failed: %s", method, url.c_str(), why.c_str());
+    return false;
+}
+
 size_t AssetsManager::getVersionCode(void* data, size_t size, size_t count, void* text) {
     static_cast<std::string*>(text)->append(static_cast<const char*>(data), size * count);
     return size * count;
@@ -94,7 +105,7 @@ bool AssetsManager::downLoad() {
         return false;
     }
     _curl = curl_easy_init();
-    CURLcode result = CURLE_FAILED_INIT;
+    bool transferred = false;
     if (_curl != nullptr) {
         curl_easy_setopt(_curl, CURLOPT_URL, _packageUrl.c_str());
         curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, downLoadPackage);
@@ -105,13 +116,16 @@ bool AssetsManager::downLoad() {
         curl_easy_setopt(_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(_curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(_stallTimeLimit));
-        result = curl_easy_perform(_curl);
+        transferred = performRequest(_curl, "GET", _packageUrl);
         curl_easy_cleanup(_curl);
         _curl = nullptr;
     }
     // A package that cannot be completed on disk is a failed transfer as well.
     const bool closed = fclose(file) == 0;
-    if (result != CURLE_OK || !closed) {
+    if (transferred && !closed)
+        CCLog("AssetsManager: GET %s failed: the package could not be written whole: %s", _packageUrl.c_str(),
+              strerror(errno));
+    if (!transferred || !closed) {
         sendErrorMessage(Network);
         return false;
     }

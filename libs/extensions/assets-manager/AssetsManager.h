@@ -122,6 +122,9 @@ public:
     // Any thread: queues a record of kind `what` whose payload `obj` the pump frees after handling.
     void postMessage(int what, void* obj);
 
+    // Performs a request of the version chain or of the download; a failure is logged with the address and
+    // libcurl's reason, since the screen only says that the update failed. Any thread.
+    static bool performRequest(CURL* curl, const char* method, const std::string& url);
     // libcurl write callback appending to the std::string given as user data.
     static size_t getVersionCode(void* data, size_t size, size_t count, void* text);
 

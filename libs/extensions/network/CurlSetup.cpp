@@ -1,13 +1,22 @@
 #include "network/CurlSetup.h"
 
-#include <curl/curl.h>
-
 namespace cocos2d {
 namespace extension {
 
 void initCurlOnce() {
     static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
     (void)result;
+}
+
+CURLcode performTransfer(CURL* curl, std::string* why) {
+    char text[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, text);
+    const CURLcode result = curl_easy_perform(curl);
+    // The handle must not keep a buffer that is about to go.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (result != CURLE_OK)
+        *why = text[0] != '\0' ? text : curl_easy_strerror(result);
+    return result;
 }
 
 }  // namespace extension

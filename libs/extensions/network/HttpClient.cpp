@@ -139,15 +139,12 @@ void CCHttpClient::perform(CCHttpResponse* response) {
         response->setErrorBuffer("curl_easy_init failed");
         return;
     }
-    // Each request has its own error buffer: a failure's message never reaches another request.
-    char errorBuffer[CURL_ERROR_SIZE] = {};
     BodySink sink{curl, response->getResponseData()};
     curl_slist* headers = nullptr;
     for (const std::string& header : request->getHeaders()) {
         headers = curl_slist_append(headers, header.c_str());
     }
     curl_easy_setopt(curl, CURLOPT_URL, request->getUrl());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_timeoutForConnect.load()));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(_timeoutForRead.load()));
@@ -167,15 +164,16 @@ void CCHttpClient::perform(CCHttpResponse* response) {
     } else {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     }
-    const CURLcode result = curl_easy_perform(curl);
+    // Each request has its own error text: a failure's message never reaches another request.
+    std::string why;
+    const CURLcode result = performTransfer(curl, &why);
     long code = -1;
     if (result == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     }
     response->setResponseCode(static_cast<int>(code));
     response->setSucceed(result == CURLE_OK && code == 200);
-    response->setErrorBuffer(result != CURLE_OK && !errorBuffer[0] ? curl_easy_strerror(result)
-                                                                   : errorBuffer);
+    response->setErrorBuffer(why.c_str());
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
 }
