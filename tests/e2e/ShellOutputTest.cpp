@@ -114,6 +114,12 @@ TEST(ShellOutputTest, EachBadSettingGivesOneLineAndStatus2) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 
+    // A folder that exists but where no file can be made, which access() lets pass for root: not a bad
+    // value but an unusable folder, status 1 as for any Documents folder that cannot be used.
+    const ZelvoRun proc = e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", "/proc"}, {});
+    EXPECT_EQ(proc.status, 1);
+    EXPECT_THAT(proc.err, StartsWith("zelvo: cannot use \"/proc\" as the Documents folder: "));
+
     // A flag replaces its variable, which is then not looked at (the runs here all say --clock fast).
     ScopedVariable clock("ZELVO_CLOCK", "bogus");
     const ZelvoRun run = e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents",
