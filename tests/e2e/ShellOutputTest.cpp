@@ -174,4 +174,17 @@ TEST(ShellOutputTest, AtATerminalThePercentageStaysOnOneLineAndCtrlDQuits) {
     EXPECT_THAT(run.out.substr(lineStart, full - lineStart), HasSubstr("\rscreen: 下载")) << run.out;
 }
 
+TEST(DemoServerTest, APortTakenByAnotherServerIsRefusedWithItsReason) {
+    DemoServer::Options options;
+    options.packages = ZELVO_DEMO_DIR "/packages";
+    DemoServer first;
+    std::string error;
+    ASSERT_TRUE(first.start(options, 0, &error)) << error;
+
+    DemoServer second;
+    EXPECT_FALSE(second.start(options, first.port(), &error));
+    EXPECT_EQ(error,
+              "cannot listen on 127.0.0.1:" + std::to_string(first.port()) + ": address already in use");
+}
+
 }  // namespace
