@@ -5,6 +5,7 @@
 
 #include "CCDirector.h"
 #include "HttpTestSupport.h"
+#include "LoopbackServer.h"
 #include "network/HttpClient.h"
 
 using namespace cocos2d;
@@ -159,4 +160,16 @@ TEST_F(HttpClientTest, SlowStalledTransferFailsAtTheTransferLimit) {
     client->setTimeoutForRead(60);
     ASSERT_TRUE(answered);
     EXPECT_EQ(target.lines[0].substr(0, 28), "s failed -1 [Operation timed");
+}
+
+TEST_F(HttpClientTest, SlowUnansweredConnectionFailsAtTheConnectLimit) {
+    CCHttpClient* client = CCHttpClient::getInstance();
+    client->setTimeoutForConnect(2);
+    LoopbackServer unanswering(0);
+    unanswering.fillBacklog();
+    send(CCHttpRequest::kHttpGet, "http://127.0.0.1:" + std::to_string(unanswering.port()) + "/", "c");
+    const bool answered = framesUntilResponses(1);
+    client->setTimeoutForConnect(30);
+    ASSERT_TRUE(answered);
+    EXPECT_NE(target.lines[0].find("Timeout was reached"), std::string::npos) << target.lines[0];
 }
