@@ -8,28 +8,12 @@
 
 #include "CCDirector.h"
 #include "ScriptTestSupport.h"
-#include "js_manual_conversions.h"
 #include "jsb_frame.h"
 #include "script/ScriptApi.h"
 
 using namespace cocos2d;
 
 namespace {
-
-// Native, so that it outlives the script context.
-std::vector<std::string>& hits() {
-    static std::vector<std::string> list;
-    return list;
-}
-
-bool hit(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    const char* text = nullptr;
-    JSB_CHECK_CONVERSIONS(cx, jsval_to_charptr(cx, args.get(0), &text));
-    hits().push_back(text);
-    args.rval().setUndefined();
-    return true;
-}
 
 // What a native would do to restart the scripts from inside a running one.
 bool reload(JSContext*, unsigned argc, JS::Value* vp) {
@@ -39,7 +23,7 @@ bool reload(JSContext*, unsigned argc, JS::Value* vp) {
 }
 
 void registerReloader(JSContext* cx, JS::HandleObject global) {
-    static const JSBFunction functions[] = {{"hit", hit, 1, 7}, {"reload", reload, 0, 7}};
+    static const JSBFunction functions[] = {{"hit", probeHit, 1, 7}, {"reload", reload, 0, 7}};
     jsb_define_object(cx, global, "reloader", functions);
 }
 
@@ -58,7 +42,7 @@ protected:
         std::ofstream(testFolder() + "/bundle/main.js") << kMainScript;
         CCDirector::sharedDirector()->purgeDirector();
         testCore()->reset();
-        hits().clear();
+        probeHits().clear();
         ASSERT_EQ(evalToString(
                       "var leftover = 1, scene = cc.Scene.create(), node = cc.Node.create(), target = {},"
                       "    scheduler = cc.Director.getInstance().getScheduler();"
@@ -69,8 +53,8 @@ protected:
                       "'ready'"),
                   "ready");
         director.frames(2, 0.1);  // the scene runs from the end of the first
-        ASSERT_EQ(hits().size(), 4u);
-        hits().clear();
+        ASSERT_EQ(probeHits().size(), 4u);
+        probeHits().clear();
     }
 
     void TearDown() override { std::remove((testFolder() + "/bundle/main.js").c_str()); }
@@ -84,11 +68,11 @@ TEST_F(ReloadTest, SchedulesStopAtOnceAndMainRunsOnceOnALaterFrameInANewContext)
     testCore()->reload();
     // Nothing restarts inside the call: the old global is still there.
     EXPECT_EQ(evalToString("leftover"), "1");
-    EXPECT_TRUE(hits().empty());
+    EXPECT_TRUE(probeHits().empty());
     director.frame(0.1);
-    EXPECT_EQ(hits(), std::vector<std::string>{kMainRan});
+    EXPECT_EQ(probeHits(), std::vector<std::string>{kMainRan});
     director.frames(5, 0.1);
-    EXPECT_EQ(hits(), std::vector<std::string>{kMainRan});
+    EXPECT_EQ(probeHits(), std::vector<std::string>{kMainRan});
     EXPECT_EQ(evalToString("typeof util + ' ' + typeof cc.TableView"), "object object");
 }
 
@@ -111,8 +95,8 @@ TEST_F(ReloadTest, AReloadFromARunningScriptWaitsForALaterFrame) {
         evalToString(code);
         director.frames(4, 0.1);
         // The schedules that ran earlier in the same tick are left out.
-        const auto from = std::find(hits().begin(), hits().end(), "before");
-        EXPECT_EQ(std::vector<std::string>(from, hits().end()),
+        const auto from = std::find(probeHits().begin(), probeHits().end(), "before");
+        EXPECT_EQ(std::vector<std::string>(from, probeHits().end()),
                   (std::vector<std::string>{"before", "after", kMainRan}))
             << code;
     }

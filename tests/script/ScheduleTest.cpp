@@ -7,31 +7,14 @@
 #include "CCScheduler.h"
 #include "ScriptTestSupport.h"
 #include "cocos2d_specifics.h"
-#include "js_manual_conversions.h"
 #include "jsb_frame.h"
 
 using namespace cocos2d;
 
 namespace {
 
-// Native, so that it outlives resets: what the script schedules did.
-std::vector<std::string>& hits() {
-    static std::vector<std::string> list;
-    return list;
-}
-
-// probe.hit(text)
-bool hit(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    const char* text = nullptr;
-    JSB_CHECK_CONVERSIONS(cx, jsval_to_charptr(cx, args.get(0), &text));
-    hits().push_back(text);
-    args.rval().setUndefined();
-    return true;
-}
-
 void registerProbe(JSContext* cx, JS::HandleObject global) {
-    static const JSBFunction functions[] = {{"hit", hit, 1, 7}};
+    static const JSBFunction functions[] = {{"hit", probeHit, 1, 7}};
     jsb_define_object(cx, global, "probe", functions);
 }
 
@@ -43,7 +26,7 @@ public:
 
 size_t count(const std::string& text) {
     size_t n = 0;
-    for (const std::string& h : hits()) {
+    for (const std::string& h : probeHits()) {
         n += h == text;
     }
     return n;
@@ -63,7 +46,7 @@ protected:
         useCallback(registerProbe);
         CCDirector::sharedDirector()->purgeDirector();
         testCore()->reset();
-        hits().clear();
+        probeHits().clear();
         ASSERT_EQ(
             evalToString("var scene = cc.Scene.create(), node = cc.Node.create(), target = {},"
                          "    scheduler = cc.Director.getInstance().getScheduler();"
@@ -151,7 +134,7 @@ TEST_F(ScheduleTest, NodeSchedulesRunWhileTheNodeRunsAndStopWhenItGoes) {
         "var offstage = cc.Node.create(); offstage.retain(); offstage.schedule(g);"
         "offstage.update = g; offstage.scheduleUpdate()");
     frames(3);
-    EXPECT_TRUE(hits().empty());
+    EXPECT_TRUE(probeHits().empty());
 
     evalToString("scene.addChild(offstage)");
     frames(3);
@@ -187,8 +170,8 @@ TEST_F(ScheduleTest, NoScheduleCallsIntoAContextThatIsGone) {
             EXPECT_TRUE(JSScheduleWrapper::getTargetsForObject(scriptObject("node")).empty());
         }
         frame();
-        EXPECT_FALSE(hits().empty()) << code;
-        hits().clear();
+        EXPECT_FALSE(probeHits().empty()) << code;
+        probeHits().clear();
 
         testCore()->reset();
         // Stopped, not only silent: the scheduler holds none of them any more (addresses compared only).
@@ -198,12 +181,12 @@ TEST_F(ScheduleTest, NoScheduleCallsIntoAContextThatIsGone) {
             EXPECT_FALSE(scheduler->hasUpdate(wrapper));
         }
         frames(5);
-        EXPECT_TRUE(hits().empty()) << code;
+        EXPECT_TRUE(probeHits().empty()) << code;
         EXPECT_EQ(evalToString("1 + 1"), "2");
         testCore()->cleanup();
         frames(2);
         testCore()->start();
-        EXPECT_TRUE(hits().empty()) << code;
+        EXPECT_TRUE(probeHits().empty()) << code;
     }
 
     // A native timer that resets within a tick: the script schedules after it in that tick stay silent.
@@ -213,7 +196,7 @@ TEST_F(ScheduleTest, NoScheduleCallsIntoAContextThatIsGone) {
                                                                    resetter, 0, false);
     evalToString("node.schedule(f); scheduler.scheduleCallbackForTarget(target, f)");
     frames(3);
-    EXPECT_TRUE(hits().empty());
+    EXPECT_TRUE(probeHits().empty());
     CCDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(resetter);
     resetter->release();
 }
@@ -252,5 +235,5 @@ TEST_F(ScheduleTest, RejectedScheduleCalls) {
         EXPECT_EQ(result, c.outcome) << c.call;
     }
     frames(2);
-    EXPECT_TRUE(hits().empty());
+    EXPECT_TRUE(probeHits().empty());
 }

@@ -11,6 +11,8 @@
 
 #include "CCDirector.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "js_manual_conversions.h"
+#include "jsb_frame.h"
 #include "jsb_registrations.h"
 #include "platform/CCEGLView.h"
 #include "platform/CCRunLoop.h"
@@ -83,3 +85,16 @@ int errorLineCount(const std::string& output) {
     return count;
 }
 
+std::vector<std::string>& probeHits() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+bool probeHit(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    const char* text = nullptr;
+    JSB_CHECK_CONVERSIONS(cx, jsval_to_charptr(cx, args.get(0), &text));
+    probeHits().push_back(text);
+    args.rval().setUndefined();
+    return true;
+}

@@ -2,6 +2,7 @@
 #define SCRIPT_TEST_SUPPORT_H
 
 #include <string>
+#include <vector>
 
 #include "DirectorFrames.h"
 
@@ -27,5 +28,10 @@ std::string outcome(const std::string& expression);
 
 // How many times the output went through the error path (a "jsb: ERROR: File ..." line, then the message).
 int errorLineCount(const std::string& output);
+
+// The native "hit(text)" of a test's recording object: appends the text to probeHits(), a native list
+// that outlives every reset and reload of the script engine.
+bool probeHit(JSContext* cx, unsigned argc, JS::Value* vp);
+std::vector<std::string>& probeHits();
 
 #endif
