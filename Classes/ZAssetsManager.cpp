@@ -2,11 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <system_error>
 
 #include "ZNativeUtils.h"
+#include "network/CurlSetup.h"
 #include "platform/CCFileUtils.h"
 
 using cocos2d::CCFileUtils;
@@ -139,10 +141,8 @@ ZAssetsManager::PackageInfo ZAssetsManager::getPackageInfoOfThisVersion(std::str
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(_requestTimeLimit));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (performRequest(curl, "HEAD", package.first)) {
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
-            package.second = length > INT_MAX ? INT_MAX : static_cast<int>(length);
-        }
+        package.second =
+            static_cast<int>(std::min<size_t>(cocos2d::extension::announcedLength(curl), INT_MAX));
     } else {
         sendErrorMessage(Network);
     }

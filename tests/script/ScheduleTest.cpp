@@ -6,8 +6,8 @@
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "ScriptTestSupport.h"
-#include "cocos2d_specifics.h"
 #include "jsb_frame.h"
+#include "jsb_script_extensions.h"
 
 using namespace cocos2d;
 

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,11 +148,7 @@ size_t CCQuickHTTPRequest::writeDataCURL(void* data, size_t size, size_t count, 
     size_t needed = request->m_bodyLength + n + 1;
     if (!request->m_body) {
         // The announced length is taken at once, so that a large body is not moved step by step.
-        curl_off_t announced = -1;
-        if (curl_easy_getinfo(request->m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
-            announced > 0 && static_cast<size_t>(announced) + 1 > needed) {
-            needed = static_cast<size_t>(announced) + 1;
-        }
+        needed = std::max(needed, announcedLength(request->m_curl) + 1);
     }
     size_t capacity = request->m_bodyCapacity;
     while (capacity < needed) {

@@ -19,5 +19,12 @@ CURLcode performTransfer(CURL* curl, std::string* why) {
     return result;
 }
 
+size_t announcedLength(CURL* curl) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+        return 0;
+    return static_cast<size_t>(length);
+}
+
 }  // namespace extension
 }  // namespace cocos2d

@@ -17,6 +17,9 @@ void initCurlOnce();
 // code's.
 CURLcode performTransfer(CURL* curl, std::string* why);
 
+// The body length the answer announces, or 0 when it announces none; for reserving room at the first data.
+size_t announcedLength(CURL* curl);
+
 }  // namespace extension
 }  // namespace cocos2d
 

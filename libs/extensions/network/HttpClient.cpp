@@ -29,11 +29,7 @@ struct BodySink {
 size_t writeBody(void* data, size_t size, size_t count, void* userdata) {
     auto* sink = static_cast<BodySink*>(userdata);
     if (sink->body->empty()) {
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-            length > 0) {
-            sink->body->reserve(static_cast<size_t>(length));
-        }
+        sink->body->reserve(announcedLength(sink->curl));
     }
     return appendBody(data, size, count, sink->body);
 }

@@ -1,9 +1,9 @@
 #include "jsb_registrations.h"
 
-#include "cocos2d_specifics.h"
 #include "jsb_cocos2dx.h"
 #include "jsb_cocos2dx_extension.h"
 #include "jsb_reserved_names.h"
+#include "jsb_script_extensions.h"
 #include "jsb_system.h"
 #include "XMLHTTPRequest.h"
 

@@ -1,4 +1,4 @@
-#include "cocos2d_specifics.h"
+#include "jsb_script_extensions.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
-#ifndef COCOS2D_SPECIFICS_H
-#define COCOS2D_SPECIFICS_H
+#ifndef JSB_SCRIPT_EXTENSIONS_H
+#define JSB_SCRIPT_EXTENSIONS_H
 
 // The engine's hand-written script extensions: script schedules and retain/release.
 
