@@ -2,10 +2,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AssetsTestSupport.h"
@@ -98,6 +100,10 @@ TEST_F(AssetsDownloadTest, UpdateWhileTheWorkerRunsStartsNoSecondOne) {
     manager.update();
     manager.update();
     EXPECT_TRUE(manager.working());
+    // While the transfer is held open, the package is being written under its fixed name.
+    for (int i = 0; i < 10000 && count("GET /kpt/1.0.1/package.zip") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(fs::exists(storage_ + "/cocos2dx-update-temp-package.zip"));
     server_.release();
     finishWorker(manager);
     EXPECT_EQ(count("GET /kpt/1.0.1/package.zip"), 1u);
@@ -142,14 +148,24 @@ TEST_F(AssetsDownloadTest, AWorkerThatCannotStartIsAFailedUpdate) {
         unsigned long long pages = 0;
         statm >> pages;
         const rlimit limit = {pages * sysconf(_SC_PAGESIZE) + (1 << 20), RLIM_INFINITY};
+        rlimit before;
+        getrlimit(RLIMIT_AS, &before);
         setrlimit(RLIMIT_AS, &limit);
         manager.update();
+        setrlimit(RLIMIT_AS, &before);
         const bool working = manager.working();
         frame();
         return !working && recorder.events == Lines{"error 1"};
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(_exit(attempt() ? 0 : 1), testing::ExitedWithCode(0), "");
+    // The child runs SetUp again for folders of its own; _exit would skip their removal.
+    EXPECT_EXIT(
+        {
+            const bool asExpected = attempt();
+            TearDown();
+            _exit(asExpected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AssetsDownloadTest, AMissingStorageFolderFailsBeforeAnyRequest) {

@@ -13,7 +13,6 @@
 
 #include "XorData.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
-#include "support/zip_support/ZipUtils.h"
 #include "textures/CCTextureCache.h"
 
 namespace fs = std::filesystem;
@@ -197,7 +196,8 @@ std::string scrambleImage(const std::string& bytes) {
 }
 
 std::string scrambleSprite(const std::string& bytes) {
-    return scramble(bytes, ZipUtils::kSpriteKey, ZipUtils::kSpriteKeyLength);
+    // The first five bytes of the UTF-8 text "青松mix".
+    return scramble(bytes, "\xe9\x9d\x92\xe6\x9d", 5);
 }
 
 std::string bytesOf(const unsigned char* data, size_t length) {

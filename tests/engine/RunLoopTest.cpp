@@ -52,12 +52,20 @@ TEST_F(RunLoopTest, TasksFromManyThreadsRunOnTheLoopThreadInPostingOrderPerThrea
 }
 
 TEST_F(RunLoopTest, StopFromAnotherThreadEndsRun) {
-    std::thread stopper([this] {
+    std::atomic<bool> stopCalled{false};
+    std::thread stopper([&] {
+        // Late enough that the loop is asleep waiting for work.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stopCalled = true;
         loop->stop();
     });
     loop->run();
+    EXPECT_TRUE(stopCalled);
     stopper.join();
+    // The stop ended that run only.
+    bool ran = false;
+    loop->post([&] { ran = true; });
+    EXPECT_TRUE(loop->runUntil([&] { return ran; }, 5));
 }
 
 TEST_F(RunLoopTest, FastClockFiresTimersAtExactIntervalsWithoutSleeping) {

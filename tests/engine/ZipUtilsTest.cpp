@@ -93,11 +93,6 @@ TEST_F(ZipUtilsTest, CCZDataUnscramblesWithTheSpriteKeyFirst) {
     EXPECT_EQ(read(ZipUtils::ccInflateCCZData, "missing.pvrzelvo"), -1);
 }
 
-TEST_F(ZipUtilsTest, SpriteKeyIsTheFirstFiveBytesOfItsText) {
-    EXPECT_EQ(std::string(ZipUtils::kSpriteKey), "青松mix");
-    EXPECT_EQ(std::string(ZipUtils::kSpriteKey, ZipUtils::kSpriteKeyLength), "\xe9\x9d\x92\xe6\x9d");
-}
-
 TEST_F(ZipUtilsTest, GZipFileInflatesGzipAndPassesOtherFilesThrough) {
     write(bundle() + "a.gz", gzip(kPayload));
     write(bundle() + "plain.txt", kPayload);
