@@ -151,7 +151,8 @@ TEST_F(HttpScriptTest, UploadIsSignedOverTheBase64LengthAndPostsTheText) {
     server->answer("/qx/patch.php", 200, "");
     server->answer("/after", 200, "");
     ServerHosts::setCodeUploadHost("127.0.0.1:" + std::to_string(server->port()));
-    // The signatures: md5 of the decimal Base64 length followed by the salt, worked out by hand.
+    // Each signature is the md5 of the text in its comment (the Base64 length and the salt), taken apart
+    // from the code under test.
     const struct {
         const char* code;
         size_t base64Length;
