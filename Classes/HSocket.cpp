@@ -35,6 +35,15 @@ const char* const kRecieveData = "SocketHelper.recieveData();";
 
 constexpr uint32_t kHeaderLength = 4;
 constexpr std::chrono::seconds kConnectTimeout(10);
+// How long the send thread waits for room in one go before it looks at the stop flag again.
+constexpr std::chrono::milliseconds kWriteWait(50);
+// How long a frame in progress when the connection stops may still take to go out.
+constexpr std::chrono::seconds kStopGrace(3);
+
+int waitMilliseconds(std::chrono::steady_clock::duration wait) {
+    return static_cast<int>(
+        std::max<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count(), 0));
+}
 
 // False when the peer ended the stream or a read failed.
 bool readAll(int descriptor, unsigned char* data, size_t size) {
@@ -50,22 +59,6 @@ bool readAll(int descriptor, unsigned char* data, size_t size) {
         size -= static_cast<size_t>(got);
     }
     return true;
-}
-
-// A failure abandons the rest of the frame. A peer that has reset the connection gives an error code
-// rather than SIGPIPE.
-void writeAll(int descriptor, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = send(descriptor, data, size, MSG_NOSIGNAL);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
 }
 
 }  // namespace
@@ -192,20 +185,23 @@ struct HSocket::Connection {
         return true;
     }
 
-    // Send thread: writes the oldest queued text as one frame. False once the connection is stopped;
-    // texts still queued then are not written.
+    // Send thread: takes the oldest queued text and writes it as one frame. False once the connection is
+    // stopped; texts still queued then are not written.
     bool doSendPacketAsync() {
-        std::unique_lock<std::mutex> lock(sendMutex);
-        sendCondition.wait(lock, [this] { return stopped || !sendQueue.empty(); });
-        if (stopped) {
-            lock.unlock();
-            shutdownDescriptor();
-            return false;
+        std::string text;
+        {
+            std::unique_lock<std::mutex> lock(sendMutex);
+            sendCondition.wait(lock, [this] { return stopped || !sendQueue.empty(); });
+            if (stopped) {
+                lock.unlock();
+                shutdownDescriptor();
+                return false;
+            }
+            text = std::move(sendQueue.front());
+            sendQueue.pop_front();
         }
-        // The lock is held through compression and writing, so the main thread's queueing waits for the
-        // frame in progress.
-        writeFrame(sendQueue.front());
-        sendQueue.pop_front();
+        // Without the lock, so that a peer that stops reading never holds up the main thread.
+        writeFrame(text);
         return true;
     }
 
@@ -233,15 +229,18 @@ struct HSocket::Connection {
     }
 
 private:
+    bool isStopped() {
+        std::lock_guard<std::mutex> lock(sendMutex);
+        return stopped;
+    }
+
     // A refused connection makes the socket writable as well; only its pending error tells them apart.
     bool awaitConnection() {
         pollfd entry = {descriptor, POLLOUT, 0};
         const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
         int ready;
         do {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            ready = poll(&entry, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+            ready = poll(&entry, 1, waitMilliseconds(deadline - std::chrono::steady_clock::now()));
         } while (ready < 0 && errno == EINTR);
         if (ready <= 0) {
             return false;
@@ -265,7 +264,38 @@ private:
         const uint32_t length = static_cast<uint32_t>(memberLength + kHeaderLength);
         const uint32_t wire = htonl(length);
         std::memcpy(frame.data(), &wire, kHeaderLength);
-        writeAll(descriptor, frame.data(), length);
+        writeAll(frame.data(), length);
+    }
+
+    // Waits for room a little at a time so that it sees the stop flag; once the connection is stopped,
+    // the frame gets kStopGrace to go out. A failure or the end of the grace abandons the rest of the
+    // frame. A peer that has reset the connection gives an error code rather than SIGPIPE.
+    void writeAll(const unsigned char* data, size_t size) {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point graceEnd = Clock::time_point::max();
+        while (size > 0) {
+            const ssize_t written = send(descriptor, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (written > 0) {
+                data += written;
+                size -= static_cast<size_t>(written);
+                continue;
+            }
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                return;
+            }
+            const Clock::time_point now = Clock::now();
+            if (graceEnd == Clock::time_point::max() && isStopped()) {
+                graceEnd = now + kStopGrace;
+            }
+            if (now >= graceEnd) {
+                return;
+            }
+            pollfd entry = {descriptor, POLLOUT, 0};
+            poll(&entry, 1, waitMilliseconds(std::min<Clock::duration>(kWriteWait, graceEnd - now)));
+        }
     }
 };
 

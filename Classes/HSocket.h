@@ -14,7 +14,10 @@
 //
 // Every connection owns its queues, stop flag and descriptor, so threads of an ended connection, which
 // nobody joins, can never act on a newer one; their late events are simply never polled. The descriptor
-// is closed when the last of its two threads ends.
+// is closed when the last of its two threads ends, and only those threads ever use it.
+//
+// The main thread never waits for the network: the send thread holds the send queue's lock only to take a
+// text, and compresses and writes without it.
 //
 // The public operations run on the main thread.
 class HSocket : public cocos2d::CCObject {
@@ -31,14 +34,15 @@ public:
     // Ends the current connection, if any, drops every text and event it left, and starts an attempt
     // whose outcome the scripts hear on a later frame. Always 0.
     int connect(const char* host, unsigned short port);
-    // Ends the current connection and the poll: no script text is evaluated for it any more. Texts
-    // received so far stay readable until the next connect.
+    // Ends the current connection and the poll: no script text is evaluated for it any more. A frame
+    // being written still goes out if the peer takes it within a few seconds; texts still queued are not
+    // written. Texts received so far stay readable until the next connect.
     void disconnect();
     // Set only when the poll handles the connected event, so it lags the connection by up to a frame.
     bool connected();
     // Queues the text up to its first NUL; written after the connected event, in order. `length` is not
     // used. An empty text is dropped: it would arrive as an empty text, which reads as "none waiting".
-    // Always 0.
+    // The queue has no bound: texts a peer does not take pile up until the connection ends. Always 0.
     int sendPacketAsync(const unsigned char* text, int length);
     // Removes and returns the oldest received text (NUL bytes kept); empty when none waits.
     std::string recievePacketAsync();

@@ -2,9 +2,9 @@
 // - round trip through the script object: socket.send, the server echoes the frame, the script's
 //   recieveData takes it with socket.recieve; frames run back to back (`frames` per round trip) or paced
 //   at 60 per second as in the game;
-// - one-way throughput of texts queued with HSocket::sendPacketAsync and read by the server;
+// - one-way throughput of texts queued with HSocket::sendPacketAsync, read and inflated by the server;
 // beside a plain blocking TCP client sending the same bytes uncompressed in the same framing (echo and
-// one-way) and zlib's one-call gzip compression of the same text.
+// one-way) and the floor of the one-way road: zlib compressing and inflating the same texts in one loop.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -76,11 +76,41 @@ void writeExactly(int descriptor, const void* data, size_t size) {
     }
 }
 
+// One gzip member of the text, as the game-server frame carries it.
+void gzip(const std::string& text, std::vector<unsigned char>* member) {
+    z_stream stream = {};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    member->resize(deflateBound(&stream, text.size()));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = member->data();
+    stream.avail_out = static_cast<uInt>(member->size());
+    deflate(&stream, Z_FINISH);
+    member->resize(stream.total_out);
+    deflateEnd(&stream);
+}
+
+// The text of one gzip member into `text`, which is as large as the text is expected to be. False when
+// the member gives anything else.
+bool gunzip(const unsigned char* member, size_t size, std::string* text) {
+    z_stream stream = {};
+    inflateInit2(&stream, 16 + MAX_WBITS);
+    stream.next_in = const_cast<Bytef*>(member);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = reinterpret_cast<Bytef*>(&(*text)[0]);
+    stream.avail_out = static_cast<uInt>(text->size());
+    const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.avail_out == 0;
+    inflateEnd(&stream);
+    return whole;
+}
+
 // A game server on 127.0.0.1 with one connection at a time, on a thread of its own: it echoes every frame
-// back, or only counts them.
+// back, only counts them, or inflates and checks them before it counts them.
 class FrameServer {
 public:
-    explicit FrameServer(bool echo) : m_echo(echo) {
+    enum Mode { kEcho, kCount, kInflate };
+
+    explicit FrameServer(Mode mode) : m_mode(mode) {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
@@ -102,6 +132,7 @@ public:
 
     unsigned short port() const { return m_port; }
     long frames() const { return m_frames.load(); }
+    bool wrongText() const { return m_wrongText.load(); }
 
 private:
     void serve() {
@@ -110,7 +141,8 @@ private:
             if (peer < 0) {
                 return;
             }
-            std::vector<char> frame;
+            std::vector<unsigned char> frame;
+            std::string text(message().size(), '\0');
             uint32_t header;
             while (readExactly(peer, &header, sizeof header)) {
                 frame.resize(ntohl(header));
@@ -118,8 +150,12 @@ private:
                 if (!readExactly(peer, frame.data() + sizeof header, frame.size() - sizeof header)) {
                     break;
                 }
-                if (m_echo) {
+                if (m_mode == kEcho) {
                     writeExactly(peer, frame.data(), frame.size());
+                } else if (m_mode == kInflate &&
+                           (!gunzip(frame.data() + sizeof header, frame.size() - sizeof header, &text) ||
+                            text != message())) {
+                    m_wrongText = true;
                 }
                 ++m_frames;
             }
@@ -127,7 +163,8 @@ private:
         }
     }
 
-    bool m_echo;
+    Mode m_mode;
+    std::atomic<bool> m_wrongText{false};
     int m_listener;
     unsigned short m_port;
     std::atomic<long> m_frames{0};
@@ -189,7 +226,7 @@ void setScriptMessage() {
 void BM_HSocketRoundTrip(benchmark::State& state) {
     const bool paced = state.range(0) != 0;
     const auto frameInterval = std::chrono::microseconds(16667);
-    FrameServer server(true);
+    FrameServer server(FrameServer::kEcho);
     scriptConnect(server);
     setScriptMessage();
     long frames = 0;
@@ -220,7 +257,7 @@ BENCHMARK(BM_HSocketRoundTrip)->Arg(1)->ArgName("paced")->Unit(benchmark::kMicro
 constexpr int kBatch = 256;
 
 void BM_HSocketOneWay(benchmark::State& state) {
-    FrameServer server(false);
+    FrameServer server(FrameServer::kInflate);
     scriptConnect(server);
     HSocket* socket = HSocket::getInstance();
     const auto* text = reinterpret_cast<const unsigned char*>(message().c_str());
@@ -235,6 +272,9 @@ void BM_HSocketOneWay(benchmark::State& state) {
         }
     }
     socket->disconnect();
+    if (server.wrongText()) {
+        state.SkipWithError("the server received another text");
+    }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_HSocketOneWay)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -258,7 +298,7 @@ std::string plainFrame() {
 }
 
 void BM_PlainTcpEcho(benchmark::State& state) {
-    FrameServer server(true);
+    FrameServer server(FrameServer::kEcho);
     const int descriptor = plainClient(server);
     const std::string frame = plainFrame();
     std::string answer(frame.size(), '\0');
@@ -273,7 +313,7 @@ void BM_PlainTcpEcho(benchmark::State& state) {
 BENCHMARK(BM_PlainTcpEcho)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainTcpOneWay(benchmark::State& state) {
-    FrameServer server(false);
+    FrameServer server(FrameServer::kCount);
     const int descriptor = plainClient(server);
     const std::string frame = plainFrame();
     long expected = 0;
@@ -291,25 +331,22 @@ void BM_PlainTcpOneWay(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainTcpOneWay)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_ZlibGzipOfTheText(benchmark::State& state) {
-    std::string text = message();
-    std::vector<unsigned char> out(3 * kTextSize);
+// What one-way sending cannot do without: each text of a batch compressed and inflated again.
+void BM_ZlibGzipAndInflate(benchmark::State& state) {
+    std::vector<unsigned char> member;
+    std::string text(message().size(), '\0');
     for (auto _ : state) {
-        z_stream stream = {};
-        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-        stream.next_in = reinterpret_cast<Bytef*>(&text[0]);
-        stream.avail_in = static_cast<uInt>(text.size());
-        stream.next_out = out.data();
-        stream.avail_out = static_cast<uInt>(out.size());
-        if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
-            state.SkipWithError("deflate failed");
+        for (int i = 0; i < kBatch; ++i) {
+            gzip(message(), &member);
+            if (!gunzip(member.data(), member.size(), &text)) {
+                state.SkipWithError("inflate failed");
+            }
+            benchmark::DoNotOptimize(text.data());
         }
-        deflateEnd(&stream);
-        benchmark::DoNotOptimize(out.data());
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_ZlibGzipOfTheText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibGzipAndInflate)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -22,11 +22,13 @@ const std::string kOnError = "SocketHelper.onError();";
 const std::string kOnClose = "SocketHelper.onClose();";
 const std::string kRecieveData = "SocketHelper.recieveData();";
 
+// Random bytes other than NUL: gzip cannot shrink them, and a text sent of them is sent whole.
 std::string noise(size_t size) {
     std::mt19937 random(7);
+    std::uniform_int_distribution<int> nonNul(1, 255);
     std::string bytes(size, '\0');
     for (char& byte : bytes) {
-        byte = static_cast<char>(random());
+        byte = static_cast<char>(nonNul(random));
     }
     return bytes;
 }
@@ -392,4 +394,52 @@ TEST_F(HSocketTest, WritingToAResetConnectionFailsWithoutASignal) {
     EXPECT_EQ(poll(), Texts{kOnClose});
 
     sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST_F(HSocketTest, APeerThatStopsReadingNeverHoldsTheMainThread) {
+    // Its frame is far larger than the loopback buffers hold, so it stays in progress while nobody reads.
+    static const std::string big = noise(8 << 20);
+    const struct {
+        const char* name;
+        std::function<void(LoopbackServer&)> end;
+        bool peerReads;  // at once after the end; otherwise only once the send thread has ended
+    } cases[] = {
+        {"disconnect, the peer reads", [this](LoopbackServer&) { socket->disconnect(); }, true},
+        {"disconnect, the peer never reads", [this](LoopbackServer&) { socket->disconnect(); }, false},
+        {"connect elsewhere, the peer never reads",
+         [this](LoopbackServer&) { socket->connect("127.0.0.1", closedPort()); }, false},
+        {"the peer's closing frame, the peer reads",
+         [this](LoopbackServer& server) {
+             server.write(lengthHeader(4));
+             EXPECT_EQ(pollUntil(kOnClose), Texts{kOnClose});
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        ASSERT_NO_FATAL_FAILURE(open(server));
+        send(big);
+        ASSERT_TRUE(waitUntil([&] { return server.unread() > 0; }));  // the frame has begun
+
+        // A hung call is let go by resetting the peer, which fails the write it waits for.
+        const auto release = [&] { server.resetPeer(); };
+        EXPECT_TRUE(returnsPromptly([&] { send("queued behind it"); }, release));
+        EXPECT_TRUE(returnsPromptly([&] { c.end(server); }, release));
+
+        std::string text;
+        if (c.peerReads) {
+            // Within the grace the frame in progress is finished; the text queued behind it is not written.
+            ASSERT_TRUE(server.readFrame(&text));
+            EXPECT_TRUE(text == big);
+            EXPECT_TRUE(server.peerEnded());
+            EXPECT_TRUE(waitForSocketThreads(0));
+        } else {
+            // Past the grace the send thread gives the frame up and ends the stream.
+            EXPECT_TRUE(waitForSocketThreads(0));
+            EXPECT_FALSE(server.readFrame(&text));
+            EXPECT_TRUE(server.peerEnded());
+        }
+        endConnection();
+    }
 }

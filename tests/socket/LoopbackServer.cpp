@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -124,14 +125,19 @@ bool LoopbackServer::readFrame(std::string* text) {
 }
 
 bool LoopbackServer::peerEnded() {
-    char byte;
+    char chunk[65536];
     while (waitFor(m_peer, POLLIN)) {
-        const ssize_t got = recv(m_peer, &byte, 1, 0);
+        const ssize_t got = recv(m_peer, chunk, sizeof chunk, 0);
         if (got <= 0) {
             return true;
         }
     }
     return false;
+}
+
+size_t LoopbackServer::unread() const {
+    int bytes = 0;
+    return ioctl(m_peer, FIONREAD, &bytes) == 0 ? static_cast<size_t>(bytes) : 0;
 }
 
 void LoopbackServer::write(const std::string& bytes) {

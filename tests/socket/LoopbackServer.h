@@ -21,8 +21,10 @@ public:
     // One whole frame from the peer, its member inflated by zlib itself. False on the end of the stream,
     // a time-out or a payload that is not exactly one gzip member.
     bool readFrame(std::string* text);
-    // True once the peer's stream has ended.
+    // True once the peer's stream has ended; what it sent until then is read and dropped.
     bool peerEnded();
+    // Bytes from the peer that have arrived and wait to be read.
+    size_t unread() const;
 
     void write(const std::string& bytes);
     void writeFrame(const std::string& text);

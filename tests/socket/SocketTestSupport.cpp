@@ -1,8 +1,10 @@
 #include "SocketTestSupport.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -29,6 +31,29 @@ bool waitUntil(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool returnsPromptly(const std::function<void()>& call, const std::function<void()>& release) {
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool done = false;
+    bool hung = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!returned.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+            hung = true;
+            lock.unlock();
+            release();
+        }
+    });
+    call();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    returned.notify_all();
+    watchdog.join();
+    return !hung;
 }
 
 bool waitForSocketThreads(int count) {

@@ -16,6 +16,9 @@ bool waitForSocketThreads(int count);
 int openDescriptorCount();
 // Waits up to 20 seconds for the condition, checking it every millisecond.
 bool waitUntil(const std::function<bool()>& done);
+// Runs `call` on this thread. When it has not returned within 20 seconds, `release` runs on another
+// thread so that it can return, and the answer is false.
+bool returnsPromptly(const std::function<void()>& call, const std::function<void()>& release);
 
 // Frames run by the engine's director, so that the socket's poll runs as it does in the game. Each test
 // ends with the connection closed and every socket thread gone.
