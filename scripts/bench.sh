@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in Release and runs every benchmark.
+# ZELVO_JOBS sets the parallel build jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 dir=build/release
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${ZELVO_JOBS:-$(nproc)}"
 
 cat <<'ABOUT'
 Reading the figures:

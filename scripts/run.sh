@@ -3,13 +3,14 @@
 # resource server on 127.0.0.1 serves a two-step version chain (1.0 -> 1.1 -> 1.2); zelvo checks it, the
 # dialog is confirmed through the control input, both packages download with progress and unpack, and the
 # game's main.js (the one package 1.2 brought) runs. The screen is shown as text ("screen: ...").
+# ZELVO_JOBS sets the parallel build jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 dir=build/release
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${ZELVO_JOBS:-$(nproc)}"
 
 work=$(mktemp -d)
 server_pid=

@@ -3,11 +3,12 @@
 # AddressSanitizer+UndefinedBehaviorSanitizer build and a ThreadSanitizer build, then a 10-second run of
 # every fuzz target (scripts/fuzz.sh), so that they keep building and keep passing their seeds.
 # ZELVO_TEST_MODES picks among "plain", "address", "thread" and "fuzz", e.g. ZELVO_TEST_MODES=plain.
+# ZELVO_JOBS sets the parallel build and test jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${ZELVO_JOBS:-$(nproc)}
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 for mode in ${ZELVO_TEST_MODES:-plain address thread fuzz}; do
   case "$mode" in
