@@ -50,7 +50,8 @@ public:
     void close();
 
     // Main thread: runs one command line; `done` is called once its effect has been delivered (never
-    // for quit). An unknown command or bad arguments give one line on standard error.
+    // for quit). An unknown command, bad arguments or a line longer than kMaxLineBytes give one line on
+    // standard error.
     void execute(const std::string& line, std::function<void()> done);
 
 private:

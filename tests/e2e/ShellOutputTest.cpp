@@ -239,7 +239,8 @@ TEST(ShellOutputTest, AtATerminalQuitAndCtrlDEndAWaitAtOnceAndOtherLinesWaitThei
             {"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", folder.path() + "/Documents",
              "--resource-host", "127.0.0.1:" + std::to_string(server.port())},
             {{"", "wait-for 发现新资源啦\nstatus\n"},
-             {"status: frames", std::string("wait-for never shown\n") + c.typed}});
+             {"status: frames", "wait-for never shown\n"},
+             {"control: waiting for the screen to show", c.typed}});
 
         EXPECT_EQ(run.status, 0) << run.out;
         const size_t dialog = run.out.find("screen: 发现新资源啦");
