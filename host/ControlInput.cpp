@@ -377,6 +377,8 @@ ControlInput::Line ControlInput::parse(const std::string& line) {
 }
 
 bool ControlInput::isQuit(const std::string& line) {
+    if (line.size() > kMaxLineBytes)
+        return false;
     const Line parsed = parse(line);
     return parsed.name == "quit" && parsed.args.empty();
 }
