@@ -9,6 +9,7 @@
 
 #include "CCDirector.h"
 #include "ScriptingCore.h"
+#include "UpdateImages.h"
 #include "XorData.h"
 #include "ZAssetsManager.h"
 #include "ZProgressBarNode.h"
@@ -86,7 +87,7 @@ bool UpdateLayer::init() {
     const CCSize size = CCDirector::sharedDirector()->getWinSize();
     const float w = size.width;
     const float h = size.height;
-    CCSprite* background = CCSprite::create("res/loader.jpg");
+    CCSprite* background = CCSprite::create(UpdateImages::kBackground);
     if (background != nullptr) {
         background->setPosition(ccp(w / 2, h / 2));
         addChild(background);

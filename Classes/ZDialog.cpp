@@ -1,5 +1,6 @@
 #include "ZDialog.h"
 
+#include "UpdateImages.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
@@ -38,7 +39,7 @@ bool ZDialog::init(const char* title, const char* message, int fontSize) {
     _delegate = nullptr;
 
     // Without its image the background is a bare node, so that the texts and the button still show.
-    CCNode* background = CCSprite::create("res/ui/ui_message_bg.png");
+    CCNode* background = CCSprite::create(UpdateImages::kDialogBackground);
     if (background == nullptr)
         background = CCNode::create();
     background->setAnchorPoint(ccp(0.5f, 0.5f));
@@ -50,10 +51,9 @@ bool ZDialog::init(const char* title, const char* message, int fontSize) {
     background->setScale(0.8f);
     addChild(background);
 
-    CCMenuItemImage* button = CCMenuItemImage::create("res/ui/shop/ui_shop_unselectpack_btn.png",
-                                                      "res/ui/shop/ui_shop_selectpack_btn.png", this,
-                                                      menu_selector(ZDialog::sureCallback));
-    CCSprite* caption = CCSprite::create("res/ui/ui_sure_text.png");
+    CCMenuItemImage* button = CCMenuItemImage::create(UpdateImages::kButton, UpdateImages::kButtonPressed,
+                                                      this, menu_selector(ZDialog::sureCallback));
+    CCSprite* caption = CCSprite::create(UpdateImages::kButtonCaption);
     if (caption != nullptr) {
         caption->setPosition(ccp(100, 40));
         button->addChild(caption);

@@ -1,6 +1,7 @@
 #include "ZProgressBarNode.h"
 
 #include "GUI/CCControlExtension/CCScale9Sprite.h"
+#include "UpdateImages.h"
 #include "actions/CCActionInterval.h"
 #include "sprite_nodes/CCSprite.h"
 
@@ -42,7 +43,7 @@ bool ZProgressBarNode::init(int width, float fraction) {
     _width = width;
 
     // Without its image the frame is a bare node of the same size, so that bar and light keep their place.
-    CCNode* frame = CCScale9Sprite::create("res/ui_loading_frame.png", CCRectMake(0, 0, 187, 43),
+    CCNode* frame = CCScale9Sprite::create(UpdateImages::kBarFrame, CCRectMake(0, 0, 187, 43),
                                            CCRectMake(20, 20, 147, 3));
     if (frame == nullptr)
         frame = CCNode::create();
@@ -51,8 +52,8 @@ bool ZProgressBarNode::init(int width, float fraction) {
     frame->setPosition(ccp(0, 0));
     addChild(frame);
 
-    _bar = blinkingStrip("res/ui_loading_frame_bar.png", 12, frame);
-    _light = blinkingStrip("res/ui_loading_frame_light.png", 0, frame);
+    _bar = blinkingStrip(UpdateImages::kBar, 12, frame);
+    _light = blinkingStrip(UpdateImages::kBarLight, 0, frame);
     progress(fraction);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -25,7 +26,8 @@ using namespace cocos2d;
 struct ControlInput::Channel {
     std::mutex mutex;
     std::condition_variable changed;
-    bool commandDone = false;
+    std::deque<std::string> waiting;  // read, not yet handed to the main thread
+    bool busy = false;                // a command is handed over and has not delivered its effect yet
     bool closed = false;
 };
 
@@ -245,8 +247,10 @@ ControlInput::~ControlInput() {
 
 std::string ControlInput::usage() {
     std::string text =
-        "Control commands (--control), one a line, each run between frames once the one before has taken "
-        "effect;\nlines starting with # are comments:\n";
+        "Control commands (--control), one a line of at most " + std::to_string(kMaxLineBytes) +
+        " bytes (a longer line is an unknown command),\neach run between frames once the one before has "
+        "taken effect; lines starting with # are comments.\nAt a terminal, Ctrl-D or a quit line ends the "
+        "run at once, also while a wait-for waits:\n";
     for (const Command& command : kCommands) {
         text += "  " + synopsis(command) + "\n      " + command.help + "\n";
     }
@@ -266,48 +270,89 @@ bool ControlInput::open(const std::string& source, std::string* error) {
     return true;
 }
 
+bool ControlInput::readLine(FILE* source, std::string* line) {
+    line->clear();
+    bool any = false;
+    size_t length = 0;
+    // Byte by byte: a line may hold NUL bytes, and only its first bytes are kept however long it runs.
+    for (int c; (c = getc_unlocked(source)) != EOF; ++length) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (line->size() <= kMaxLineBytes)
+            line->push_back(static_cast<char>(c));
+    }
+    // "\r\n" ends a line as "\n" does.
+    if (length == line->size() && !line->empty() && line->back() == '\r')
+        line->pop_back();
+    return any;
+}
+
 void ControlInput::start() {
     if (m_source == nullptr || m_channel)
         return;
     m_channel = std::make_shared<Channel>();
     std::shared_ptr<Channel> channel = m_channel;
     FILE* source = m_source;
+    // A person at a terminal may end the run while a command waits; a file or pipe is read one command at
+    // a time, so that each line sees the effect of the one before.
+    const bool terminal = isatty(fileno(source)) != 0;
     // Detached: it may sit in a read that never returns when the application ends.
-    std::thread([this, channel, source] {
-        char* buffer = nullptr;
-        size_t capacity = 0;
-        ssize_t length;
-        while ((length = getline(&buffer, &capacity, source)) >= 0) {
-            std::string line(buffer, static_cast<size_t>(length));
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
+    std::thread([this, channel, source, terminal] {
+        std::string line;
+        while (readLine(source, &line)) {
             std::unique_lock<std::mutex> lock(channel->mutex);
             if (channel->closed)
-                break;
-            channel->commandDone = false;
-            CCRunLoop::sharedRunLoop()->post([this, channel, line] {
-                execute(line, [channel] {
-                    std::lock_guard<std::mutex> lock(channel->mutex);
-                    channel->commandDone = true;
-                    channel->changed.notify_all();
-                });
-            });
-            channel->changed.wait(lock, [&channel] { return channel->commandDone || channel->closed; });
-            if (channel->closed)
-                break;
-        }
-        free(buffer);
-        // Ctrl-D at a terminal: the person is done. A file or pipe that ends leaves the run going.
-        if (feof(source) && isatty(fileno(source))) {
-            std::lock_guard<std::mutex> lock(channel->mutex);
-            if (!channel->closed) {
-                CCRunLoop::sharedRunLoop()->post([this] {
-                    report("control: end of input");
-                    execute("quit", [] {});
+                return;
+            if (terminal && isQuit(line)) {
+                endNow(channel, nullptr);
+                return;
+            }
+            channel->waiting.push_back(line);
+            handOver(channel);
+            if (!terminal) {
+                channel->changed.wait(lock, [&channel] {
+                    return channel->closed || (!channel->busy && channel->waiting.empty());
                 });
             }
         }
+        // Ctrl-D at a terminal: the person is done. A file or pipe that ends leaves the run going.
+        if (terminal && feof(source)) {
+            std::lock_guard<std::mutex> lock(channel->mutex);
+            endNow(channel, "control: end of input");
+        }
     }).detach();
+}
+
+void ControlInput::handOver(const std::shared_ptr<Channel>& channel) {
+    if (channel->busy || channel->waiting.empty() || channel->closed)
+        return;
+    channel->busy = true;
+    std::string line = std::move(channel->waiting.front());
+    channel->waiting.pop_front();
+    CCRunLoop::sharedRunLoop()->post([this, channel, line] {
+        execute(line, [this, channel] {
+            std::lock_guard<std::mutex> lock(channel->mutex);
+            channel->busy = false;
+            handOver(channel);
+            channel->changed.notify_all();
+        });
+    });
+}
+
+void ControlInput::endNow(const std::shared_ptr<Channel>& channel, const char* why) {
+    if (channel->closed)
+        return;
+    channel->waiting.clear();
+    CCRunLoop::sharedRunLoop()->post([this, why] {
+        m_screen->endLine();
+        if (why != nullptr)
+            report(why);
+        std::string awaited;
+        if (m_screen->stopWaiting(&awaited))
+            report("control: wait-for " + quoted(awaited) + " dropped");
+        execute("quit", [] {});
+    });
 }
 
 void ControlInput::close() {
@@ -331,27 +376,37 @@ ControlInput::Line ControlInput::parse(const std::string& line) {
     return parsed;
 }
 
+bool ControlInput::isQuit(const std::string& line) {
+    if (line.size() > kMaxLineBytes)
+        return false;
+    const Line parsed = parse(line);
+    return parsed.name == "quit" && parsed.args.empty();
+}
+
 void ControlInput::execute(const std::string& line, std::function<void()> done) {
     // What the command writes starts on a line of its own.
     m_screen->endLine();
-    const Line parsed = parse(line);
-    if (parsed.name.empty()) {
+    // A line beyond the bound was cut short as it was read: no command, whatever it begins with.
+    const bool whole = line.size() <= kMaxLineBytes;
+    const Line parsed = whole ? parse(line) : Line();
+    if (whole && parsed.name.empty()) {
         press({}, "", m_screen, done);
         return;
     }
-    if (parsed.name[0] == '#') {
+    if (whole && parsed.name[0] == '#') {
         finish(done);
         return;
     }
-    for (const Command& command : kCommands) {
-        if (parsed.name != command.name)
-            continue;
-        if (!command.handler(parsed.args, parsed.rest, m_screen, done)) {
-            report("control: usage: " + synopsis(command));
-            finish(done);
-        }
-        return;
+    const Command* command = nullptr;
+    for (const Command& candidate : kCommands) {
+        if (whole && parsed.name == candidate.name)
+            command = &candidate;
     }
-    report("control: unknown command " + quoted(line));
+    if (command == nullptr)
+        report("control: unknown command " + quoted(line));
+    else if (command->handler(parsed.args, parsed.rest, m_screen, done))
+        return;
+    else
+        report("control: usage: " + synopsis(*command));
     finish(done);
 }

@@ -13,10 +13,14 @@
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "HostFolders.h"
+#include "ScriptingCore.h"
 #include "ServerHosts.h"
+#include "UpdateImages.h"
 #include "UIKit.h"
 #include "ZAssetsManager.h"
 #include "platform/CCEGLView.h"
+#include "platform/CCImage.h"
 #include "platform/CCRunLoop.h"
 #include "PlatformProcess.h"
 #include "platform/linux/CCFileUtilsIOS.h"
@@ -40,50 +44,26 @@ void complain(const std::string& text) {
     fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// The folder and its missing parents.
-bool makeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            return true;
-    }
-}
-
-// The absolute form of an existing folder; empty, with errno set, when it is not one.
-std::string existingFolder(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr)
-        return "";
-    struct stat info;
-    if (stat(resolved, &info) != 0)
-        return "";
-    if (!S_ISDIR(info.st_mode)) {
-        errno = ENOTDIR;
-        return "";
-    }
-    return resolved;
-}
-
-// Creates, writes and removes a file there: access() says yes for root even where nothing can be made,
-// as in /proc.
-bool canWriteIn(const std::string& folder) {
-    std::string path = folder + "/.zelvo-write-test-XXXXXX";
-    const int fd = mkstemp(&path[0]);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, "x", 1) == 1;
-    const int writeError = errno;
-    close(fd);
-    unlink(path.c_str());
-    errno = writeError;
-    return written;
-}
-
 bool isFile(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Without them the engine goes on, with a failed image line each; the one line here says what follows.
+void noteLackingUpdateImages(const std::string& bundle) {
+    std::string lacking;
+    bool buttonLacking = false;
+    for (const char* image : UpdateImages::kAll) {
+        if (isFile(bundle + "/" + image) || isFile(bundle + "/" + CCImage::scrambledFileName(image)))
+            continue;
+        lacking += (lacking.empty() ? "" : ", ") + std::string(image);
+        buttonLacking = buttonLacking || strcmp(image, UpdateImages::kButton) == 0;
+    }
+    if (lacking.empty())
+        return;
+    complain("the bundle folder \"" + bundle + "\" lacks images of the update screen: " + lacking +
+             (buttonLacking ? "; without its button's image the update dialog cannot then be confirmed"
+                            : "; the update screen shows without them"));
 }
 
 }  // namespace
@@ -127,11 +107,9 @@ bool HostSession::prepare(int argc, const char* const* argv) {
         complain("cannot use \"" + m_settings.bundle + "\" as the bundle folder: " + strerror(errno));
         return false;
     }
-    std::string documents;
-    if (makeFolders(m_settings.documents))
-        documents = existingFolder(m_settings.documents);
-    if (documents.empty() || !canWriteIn(documents)) {
-        complain("cannot use \"" + m_settings.documents + "\" as the Documents folder: " + strerror(errno));
+    const std::string documents = prepareDocumentsFolder(m_settings.documents, &error);
+    if (documents.empty()) {
+        complain("cannot use \"" + m_settings.documents + "\" as the Documents folder: " + error);
         return false;
     }
     if (!m_settings.control.empty() && !m_control.open(m_settings.control, &error)) {
@@ -144,6 +122,7 @@ bool HostSession::prepare(int argc, const char* const* argv) {
         complain(
             "the bundle folder \"" + bundle +
             "\" holds no main.js: unless a package brings one, the game has no script to run (see --bundle)");
+    noteLackingUpdateImages(bundle);
     if (m_settings.resourceHost.empty())
         complain("no --resource-host given: the default " + ZAssetsManager::getResourceHost() +
                  " never resolves, so the update check will fail");
@@ -175,7 +154,17 @@ bool HostSession::prepare(int argc, const char* const* argv) {
     return true;
 }
 
+bool HostSession::scriptContextMade() {
+    // The launch and every reset of the script engine make its context; without one no script runs.
+    if (ScriptingCore::getInstance()->getGlobalContext() != nullptr)
+        return true;
+    stop("the script engine cannot create its context", 1);
+    return false;
+}
+
 void HostSession::startServices() {
+    if (!scriptContextMade())
+        return;
     m_frameHook = new FrameHook([this] { everyFrame(); });
     // Last in the tick: it reads what the frame's updates changed.
     CCDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(m_frameHook, INT_MAX, false);
@@ -183,23 +172,26 @@ void HostSession::startServices() {
         m_exitTimer = CCRunLoop::sharedRunLoop()->addTimer(0.05, [this] {
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_started;
             if (elapsed.count() >= m_settings.exitAfterSeconds)
-                stop("--exit-after");
+                stop("--exit-after", 0);
         });
     }
     m_control.start();
 }
 
 void HostSession::everyFrame() {
+    if (!scriptContextMade())
+        return;
     m_screen.refresh();
     if (m_settings.exitAfterFrames > 0 &&
         CCDirector::sharedDirector()->getTotalFrames() >= m_settings.exitAfterFrames)
-        stop("--exit-after-frames");
+        stop("--exit-after-frames", 0);
 }
 
-void HostSession::stop(const char* why) {
+void HostSession::stop(const char* why, int status) {
     if (m_stopping)
         return;
     m_stopping = true;
+    m_exitStatus = status;
     m_screen.endLine();
     complain(std::string("stopping (") + why + ")");
     UIApplication::sharedApplication()->terminate();

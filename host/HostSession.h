@@ -23,7 +23,7 @@ public:
     HostSession& operator=(const HostSession&) = delete;
 
     // False when the application must not start (help shown, or a setting refused); exitStatus then
-    // says how the process ends.
+    // says how the process ends. After the application loop, it says how the run was stopped.
     bool ready() const { return m_ready; }
     int exitStatus() const { return m_exitStatus; }
 
@@ -32,7 +32,10 @@ private:
     // Main thread, after the launch.
     void startServices();
     void everyFrame();
-    void stop(const char* why);
+    // False, and the run stopped with status 1, when the script engine has no context.
+    bool scriptContextMade();
+    // Ends the application loop with one line; the process then exits with `status`.
+    void stop(const char* why, int status);
 
     HostSettings m_settings;
     bool m_ready = false;

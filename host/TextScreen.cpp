@@ -83,6 +83,23 @@ std::string withoutDigits(std::string line) {
     return line;
 }
 
+std::string shown(const std::string& line) {
+    std::string out;
+    for (const char c : line) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[5];
+            snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TextScreen::TextScreen() : m_terminal(isatty(STDERR_FILENO) != 0) {}
@@ -135,7 +152,7 @@ void TextScreen::show(std::string labels) {
     addPlatformTexts(&texts);
     // A message box lies over everything.
     texts.insert(texts.end(), m_boxes.begin(), m_boxes.end());
-    std::string line = joined(texts);
+    std::string line = shown(joined(texts));
     if (line == m_line)
         return;
     const bool redraw = m_lineOpen && withoutDigits(line) == withoutDigits(m_line);
@@ -163,6 +180,14 @@ bool TextScreen::whenShowing(const std::string& text, std::function<void()> then
     }
     m_awaited = text;
     m_then = std::move(then);
+    return true;
+}
+
+bool TextScreen::stopWaiting(std::string* text) {
+    if (!m_then)
+        return false;
+    m_then = nullptr;
+    *text = std::move(m_awaited);
     return true;
 }
 

@@ -11,7 +11,9 @@
 // box as its text, or its placeholder while it is empty, in brackets), in drawing order, what the platform
 // shows over the game (login panel, web view address, movie name), then the title and message of each
 // open message box, as one line. Whenever the line changes, "screen: " and the line go to standard error;
-// before anything is shown the line is empty. When standard error is a terminal, a percentage that moves
+// before anything is shown the line is empty. The line is shown with a line break inside a text as "\n"
+// and every other control byte (0x00 to 0x1F, 0x7F) as "\xHH", so that no text can move the cursor or
+// break the line. When standard error is a terminal, a percentage that moves
 // is redrawn in place rather than given a line per step. Main thread only.
 class TextScreen {
 public:
@@ -30,11 +32,14 @@ public:
     bool dismissMessageBox();
     // Reads the running scene; after every frame, for the screens that the scripts build.
     void refresh();
+    // As shown.
     const std::string& line() const { return m_line; }
 
-    // `then` runs as soon as the line contains `text`: at once when it does already, else from the
-    // refresh that first shows it; true when it waits. One waiter at a time; a new one replaces the old.
+    // `then` runs as soon as the line as shown contains `text`: at once when it does already, else from
+    // the refresh that first shows it; true when it waits. One waiter at a time; a new one replaces the old.
     bool whenShowing(const std::string& text, std::function<void()> then);
+    // Forgets the waiter without running it; false when there is none, else true with the text it awaited.
+    bool stopWaiting(std::string* text);
     // Ends a percentage line that a terminal shows redrawn in place, before other output follows.
     void endLine();
 

@@ -7,5 +7,6 @@ int main(int argc, char* argv[]) {
     HostSession session(argc, argv);
     if (!session.ready())
         return session.exitStatus();
-    return UIApplicationMain(argc, argv, nullptr, "AppController");
+    const int status = UIApplicationMain(argc, argv, nullptr, "AppController");
+    return status != 0 ? status : session.exitStatus();
 }

@@ -17,8 +17,9 @@ public:
     // The bundle's folder; the host sets it at start.
     const std::string& bundlePath() const { return m_path; }
     void setBundlePath(const std::string& path) { m_path = path; }
-    // The path of the regular file "name.type" (just "name" for an empty type) at the top of the bundle,
-    // empty when there is none. A name that leaves the bundle's top folder is not looked up.
+    // The path of the regular file "name.type" (just "name" for an empty type) in the bundle, which may
+    // lie in a sub-folder ("movies/op.mp4"); empty when there is none. An absolute name and one with a
+    // ".." part are not looked up.
     std::string pathForResource(const std::string& name, const std::string& type) const;
 
     void setBundleIdentifier(const std::string& identifier) { m_identifier = identifier; }

@@ -26,6 +26,7 @@
 namespace fs = std::filesystem;
 using e2e::ZelvoRun;
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -323,6 +324,23 @@ TEST_F(FaultTest, AddressSpaceOfTwoGigabytesStillRunsTheGame) {
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.lines("screen: ").back(), kBundleScreen);
+}
+
+// Under 72 MiB of address space SpiderMonkey starts but cannot make a context, so no script could run.
+TEST_F(FaultTest, AScriptEngineWithoutAContextStopsTheRunWithOneLineAndStatus1) {
+    if (sanitized()) {
+        GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+    }
+    const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
+    e2e::ProcessLimits limits;
+    limits.addressSpace = 72ull << 20;
+    const ZelvoRun run = e2e::runZelvo({"--bundle", bundle, "--documents", documents()},
+                                       {"wait-for main.js of the bundle", "quit"}, limits);
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.lines("zelvo: stopping"),
+                ElementsAre("zelvo: stopping (the script engine cannot create its context)"));
+    EXPECT_THAT(run.out, HasSubstr("Cocos2d: ScriptingCore: cannot create the script context\n"));
 }
 
 }  // namespace

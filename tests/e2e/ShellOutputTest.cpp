@@ -9,16 +9,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ControlInput.h"
 #include "DemoServer.h"
+#include "UpdateImages.h"
 #include "ZelvoProcess.h"
 
 using e2e::ZelvoRun;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 namespace {
@@ -128,6 +132,44 @@ TEST(ShellOutputTest, EachBadSettingGivesOneLineAndStatus2) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
+TEST(ShellOutputTest, ABundleLackingImagesOfTheUpdateScreenIsToldAtStartInOneLine) {
+    for (const char* image : UpdateImages::kAll)
+        EXPECT_TRUE(e2e::fileExists(std::string(ZELVO_DEMO_DIR "/bundle/") + image)) << image;
+
+    const std::string all =
+        "res/loader.jpg, res/ui/ui_message_bg.png, res/ui/shop/ui_shop_unselectpack_btn.png, "
+        "res/ui/shop/ui_shop_selectpack_btn.png, res/ui/ui_sure_text.png, "
+        "res/ui_loading_frame.png, res/ui_loading_frame_bar.png, res/ui_loading_frame_light.png";
+    const struct {
+        const char* name;
+        std::vector<std::string> leaveOut;
+        std::string line;  // after "lacks images of the update screen: "; empty: no line
+    } cases[] = {
+        {"only main.js and version.zelvo",
+         {"res"},
+         all + "; without its button's image the update dialog cannot then be confirmed"},
+        {"no background", {"res/loader.jpg"}, "res/loader.jpg; the update screen shows without them"},
+        {"the demo's", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::TempFolder folder;
+        const std::string bundle = e2e::copyDemoBundle(folder.path(), {});
+        for (const std::string& name : c.leaveOut)
+            std::filesystem::remove_all(bundle + "/" + name);
+        const ZelvoRun run = e2e::runZelvo(
+            {"--bundle", bundle, "--documents", folder.path() + "/Documents", "--exit-after-frames", "3"},
+            {});
+
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string prefix = "zelvo: the bundle folder \"" + bundle + "\" lacks ";
+        if (c.line.empty())
+            EXPECT_THAT(run.lines(prefix), testing::IsEmpty());
+        else
+            EXPECT_THAT(run.lines(prefix), ElementsAre(prefix + "images of the update screen: " + c.line));
+    }
+}
+
 TEST(ShellOutputTest, ARefusedConnectionIsLoggedWithItsAddressAndReason) {
     const std::string host = "127.0.0.1:" + std::to_string(unusedPort());
     e2e::TempFolder folder;
@@ -156,8 +198,9 @@ TEST(ShellOutputTest, AtATerminalThePercentageStaysOnOneLineAndCtrlDQuits) {
     const ZelvoRun run = e2e::runZelvoAtTerminal(
         {"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", folder.path() + "/Documents", "--resource-host",
          "127.0.0.1:" + std::to_string(server.port())},
-        "wait-for 发现新资源啦\n\nwait-for main.js of package\nno-such-command " + repeated("下", 70) +
-            "\n\x04");
+        {{"", "wait-for 发现新资源啦\n\nwait-for main.js of package\nno-such-command " + repeated("下", 70) +
+                  "\n"},
+         {"control: unknown command", "\x04"}});
 
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_THAT(run.out, HasSubstr("control: waiting for the screen to show \"main.js of package\""));
@@ -172,6 +215,57 @@ TEST(ShellOutputTest, AtATerminalThePercentageStaysOnOneLineAndCtrlDQuits) {
     ASSERT_NE(full, std::string::npos) << run.out;
     const size_t lineStart = run.out.rfind('\n', full) + 1;
     EXPECT_THAT(run.out.substr(lineStart, full - lineStart), HasSubstr("\rscreen: 下载")) << run.out;
+}
+
+// A terminal is read ahead: a line typed behind a wait-for takes its turn, while a quit line or the end of
+// input ends the run at once, dropping the wait-for.
+TEST(ShellOutputTest, AtATerminalQuitAndCtrlDEndAWaitAtOnceAndOtherLinesWaitTheirTurn) {
+    DemoServer server;
+    DemoServer::Options options;
+    options.packages = ZELVO_DEMO_DIR "/packages";
+    std::string error;
+    ASSERT_TRUE(server.start(options, 0, &error)) << error;
+    const struct {
+        const char* typed;
+        const char* line;  // said before the wait-for is dropped; null: nothing
+    } cases[] = {
+        {"quit\n", nullptr},
+        {"\x04", "control: end of input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        e2e::TempFolder folder;
+        const ZelvoRun run = e2e::runZelvoAtTerminal(
+            {"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", folder.path() + "/Documents",
+             "--resource-host", "127.0.0.1:" + std::to_string(server.port())},
+            {{"", "wait-for 发现新资源啦\nstatus\n"},
+             {"status: frames", "wait-for never shown\n"},
+             {"control: waiting for the screen to show", c.typed}});
+
+        EXPECT_EQ(run.status, 0) << run.out;
+        const size_t dialog = run.out.find("screen: 发现新资源啦");
+        ASSERT_NE(dialog, std::string::npos) << run.out;
+        EXPECT_GT(run.out.find("status: frames"), dialog) << run.out;
+        EXPECT_THAT(run.out, HasSubstr(std::string(c.line != nullptr ? c.line : "") +
+                                       (c.line != nullptr ? "\r\n" : "") +
+                                       "control: wait-for \"never shown\" dropped\r\n"));
+        EXPECT_THAT(run.out, Not(HasSubstr("stopping (--exit-after)")));
+    }
+}
+
+// A line is read in bounded pieces: one beyond the bound is dropped to its end as an unknown command, and
+// the line after it is read whole.
+TEST(ShellOutputTest, AControlLineBeyondTheBoundIsAnUnknownCommandAndTheNextLineRuns) {
+    const size_t bound = ControlInput::kMaxLineBytes;
+    e2e::TempFolder folder;
+    const ZelvoRun run =
+        e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", folder.path() + "/Documents"},
+                      {"#" + std::string(bound - 1, 'a'), "#" + std::string(bound, 'b'), "status", "quit"});
+
+    EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+    EXPECT_THAT(run.lines("control: "),
+                ElementsAre("control: unknown command \"#" + std::string(79, 'b') + "\"..."));
+    EXPECT_THAT(run.lines("status: "), testing::SizeIs(1));
 }
 
 TEST(DemoServerTest, APortTakenByAnotherServerIsRefusedWithItsReason) {

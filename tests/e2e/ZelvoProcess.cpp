@@ -159,7 +159,7 @@ ZelvoRun runZelvo(const std::vector<std::string>& settings, const std::vector<st
     return ZelvoProcess(settings, control, limits).finish();
 }
 
-ZelvoRun runZelvoAtTerminal(const std::vector<std::string>& settings, const std::string& typed) {
+ZelvoRun runZelvoAtTerminal(const std::vector<std::string>& settings, const std::vector<Typing>& typing) {
     ZelvoRun run;
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
@@ -186,13 +186,21 @@ ZelvoRun runZelvoAtTerminal(const std::vector<std::string>& settings, const std:
     if (side >= 0)
         close(side);
     if (pid > 0) {
-        // The terminal keeps the typed lines until the shell reads them.
-        if (write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
-            run.err = "could not type the input";
-        // Until the shell has let go of the terminal (EIO).
+        // The terminal keeps the typed lines until the shell reads them. Reads until the shell has let
+        // go of the terminal (EIO).
+        size_t next = 0;
         char buffer[4096];
-        for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+        for (;;) {
+            while (next < typing.size() && run.out.find(typing[next].after) != std::string::npos) {
+                const std::string& typed = typing[next++].typed;
+                if (write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+                    run.err = "could not type the input";
+            }
+            const ssize_t n = read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
             run.out.append(buffer, static_cast<size_t>(n));
+        }
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -83,10 +83,16 @@ private:
 ZelvoRun runZelvo(const std::vector<std::string>& settings, const std::vector<std::string>& control,
                   const ProcessLimits& limits = {});
 
+// What a person types at the terminal once it has shown `after` (at once for an empty `after`).
+struct Typing {
+    std::string after;
+    std::string typed;
+};
+
 // As a person at a terminal runs it: standard input, output and error on one pseudo-terminal, the control
-// input read from it (--control -), `typed` written to it at once; otherwise as runZelvo. `out` is all
-// the terminal showed.
-ZelvoRun runZelvoAtTerminal(const std::vector<std::string>& settings, const std::string& typed);
+// input read from it (--control -), each typing written to it in turn; otherwise as runZelvo. `out` is
+// all the terminal showed.
+ZelvoRun runZelvoAtTerminal(const std::vector<std::string>& settings, const std::vector<Typing>& typing);
 
 }  // namespace e2e
 

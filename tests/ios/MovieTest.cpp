@@ -106,6 +106,15 @@ TEST_F(MovieTest, NameTheBundleDoesNotHoldLogsAndMakesNothing) {
     EXPECT_TRUE(glView->subviews().empty());
 }
 
+TEST_F(MovieTest, MovieInASubFolderOfTheBundlePlays) {
+    fs::create_directory(bundle + "/movies");
+    std::ofstream(bundle + "/movies/op.mp4") << "movie";
+    ZNativeUtils::playMovie("movies/op.mp4");
+    ASSERT_TRUE(player());
+    EXPECT_EQ(player()->contentURL().absoluteString(), "file://" + bundle + "/movies/op.mp4");
+    EXPECT_EQ(player()->playbackState(), MPMoviePlaybackStatePlaying);
+}
+
 TEST_F(MovieTest, SecondMovieHidesTheFirstWhoseLateEndIsIgnored) {
     ZNativeUtils::playMovie("intro.mp4");
     const std::shared_ptr<MPMoviePlayerController> first = player();

@@ -2,11 +2,15 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CCDirector.h"
 #include "GUI/CCControlExtension/CCScale9Sprite.h"
+#include "UpdateImages.h"
 #include "UpdateTestSupport.h"
 #include "ZDialog.h"
 #include "ZProgressBarNode.h"
@@ -208,6 +212,24 @@ TEST_F(DialogTest, MissingImagesLeaveTheTextsAndTheBarsPlaceWithoutCrashing) {
     CCDirector::sharedDirector()->replaceScene(scene);
     frame();
     CCDirector::sharedDirector()->getTouchDispatcher()->dispatchTap(ccp(0, -100));
+}
+
+// The list that the host checks a bundle against is what the screen, its bar and its dialog load.
+TEST_F(DialogTest, TheListedImagesAreTheOnesTheScreenTheBarAndTheDialogLoad) {
+    std::filesystem::remove_all(bundle_ + "/res");
+    testing::internal::CaptureStdout();
+    UpdateLayer* screen = new UpdateLayer();
+    screen->onCheckUpdate(true, 0);
+    screen->release();
+    std::istringstream log(testing::internal::GetCapturedStdout());
+
+    std::set<std::string> failed;
+    const std::string failure = "Cocos2d: >>>>>>>>>>>>>>> CCIMAGE FAILED: ";
+    for (std::string line; std::getline(log, line);) {
+        if (line.compare(0, failure.size(), failure) == 0)
+            failed.insert(line.substr(failure.size()));
+    }
+    EXPECT_EQ(failed, std::set<std::string>(std::begin(UpdateImages::kAll), std::end(UpdateImages::kAll)));
 }
 
 }  // namespace

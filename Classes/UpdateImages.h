@@ -1,0 +1,24 @@
+#ifndef ZELVO_UPDATEIMAGES_H
+#define ZELVO_UPDATEIMAGES_H
+
+// The images that the update screen, its progress bar and its dialog load, by their names in the bundle
+// (each may be stored scrambled). The screen works without any of them, but the dialog's button takes its
+// size from its normal image: without that image the button cannot be pressed, so an update found cannot
+// be confirmed.
+namespace UpdateImages {
+
+const char* const kBackground = "res/loader.jpg";
+const char* const kDialogBackground = "res/ui/ui_message_bg.png";
+const char* const kButton = "res/ui/shop/ui_shop_unselectpack_btn.png";
+const char* const kButtonPressed = "res/ui/shop/ui_shop_selectpack_btn.png";
+const char* const kButtonCaption = "res/ui/ui_sure_text.png";
+const char* const kBarFrame = "res/ui_loading_frame.png";
+const char* const kBar = "res/ui_loading_frame_bar.png";
+const char* const kBarLight = "res/ui_loading_frame_light.png";
+
+const char* const kAll[] = {kBackground,    kDialogBackground, kButton, kButtonPressed,
+                            kButtonCaption, kBarFrame,         kBar,    kBarLight};
+
+}  // namespace UpdateImages
+
+#endif
