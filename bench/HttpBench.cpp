@@ -4,13 +4,13 @@
 // after round, so that a change in the machine's load meets all of them alike. The first table divides
 // each client's time by curl's in the same round (below 1 the client is faster; curl's own process start
 // is in its times), wall clock and CPU (this process's and its children's: the in-process server's share
-// is in every run); the others give each run's times. Each line shows the median, lowest and highest. Then 1,000 GETs of 1 KB through each,
-// one after the other (the next starts in the answer's callback), beside one `curl` process fetching the
-// same 1,000 addresses (each on a new connection, as both clients make one per transfer), and for the
-// engine client also all queued at once. Frames come 1 ms apart, so that the main thread leaves the cores
-// to the transfers and the times show the work rather than a frame rate; `frames` is how many frames a run
-// took: in a game at 60 frames a second, each is 16.7 ms. `vs_tool` is curl's time per run divided by the
-// system's (above 1: the system is faster).
+// is in every run); the others give each run's times. Each line shows the median, lowest and highest. Then
+// 1,000 GETs of 1 KB through each, one after the other (the next starts in the answer's callback), beside one
+// `curl` process fetching the same 1,000 addresses (each on a new connection, as both clients make one per
+// transfer), and for the engine client also all queued at once. Frames come 1 ms apart, so that the main
+// thread leaves the cores to the transfers and the times show the work rather than a frame rate; `frames` is
+// how many frames a run took: in a game at 60 frames a second, each is 16.7 ms. `vs_tool` is curl's time per
+// run divided by the system's (above 1: the system is faster).
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -54,16 +54,14 @@ public:
                                      });
         });
         server_.Get("/large-chunked", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream",
-                                             [this](size_t offset, httplib::DataSink& sink) {
-                                                 if (offset >= large_.size()) {
-                                                     sink.done();
-                                                     return true;
-                                                 }
-                                                 return sink.write(large_.data() + offset,
-                                                                   std::min<size_t>(large_.size() - offset,
-                                                                                    1 << 16));
-                                             });
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset,
+                                                                                httplib::DataSink& sink) {
+                if (offset >= large_.size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(large_.data() + offset, std::min<size_t>(large_.size() - offset, 1 << 16));
+            });
         });
         server_.Get("/small", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(small_, "text/plain");
@@ -240,7 +238,8 @@ struct Contender {
     std::vector<double> cpu;
 };
 
-void printTable(const char* title, std::vector<Contender>* contenders, std::vector<double> Contender::*times) {
+void printTable(const char* title, std::vector<Contender>* contenders,
+                std::vector<double> Contender::*times) {
     printf("%-26s %9s %9s %9s\n", title, "median", "lowest", "highest");
     for (Contender& contender : *contenders) {
         std::vector<double>& values = contender.*times;
@@ -256,7 +255,8 @@ void BM_Large(benchmark::State& state) {
     for (const char* path : {"/large", "/large-chunked"}) {
         const std::string suffix = path[6] ? " chunked" : " length";
         contenders.push_back({"curl -o FILE" + suffix, [=] { return curlTo(file, path); }, {}, {}});
-        contenders.push_back({"curl -o /dev/null" + suffix, [=] { return curlTo("/dev/null", path); }, {}, {}});
+        contenders.push_back(
+            {"curl -o /dev/null" + suffix, [=] { return curlTo("/dev/null", path); }, {}, {}});
         contenders.push_back({"engine client" + suffix, [=] { return fetchLarge<true>(path); }, {}, {}});
         contenders.push_back({"quick request" + suffix, [=] { return fetchLarge<false>(path); }, {}, {}});
     }
@@ -282,8 +282,8 @@ void BM_Large(benchmark::State& state) {
     for (size_t base = 0; base < contenders.size(); base += 4) {
         for (size_t client : {base + 2, base + 3}) {
             for (size_t curl : {base, base + 1}) {
-                for (const auto& measure : {std::make_pair("", &Contender::wall),
-                                            std::make_pair("CPU ", &Contender::cpu)}) {
+                for (const auto& measure :
+                     {std::make_pair("", &Contender::wall), std::make_pair("CPU ", &Contender::cpu)}) {
                     const std::vector<double>& ours = contenders[client].*measure.second;
                     const std::vector<double>& theirs = contenders[curl].*measure.second;
                     std::vector<double> ratios;
@@ -291,8 +291,9 @@ void BM_Large(benchmark::State& state) {
                         ratios.push_back(ours[round] / theirs[round]);
                     }
                     const double middle = median(&ratios);
-                    const std::string name = measure.first + contenders[client].name + " / " +
-                                             contenders[curl].name.substr(0, contenders[curl].name.rfind(' '));
+                    const std::string name =
+                        measure.first + contenders[client].name + " / " +
+                        contenders[curl].name.substr(0, contenders[curl].name.rfind(' '));
                     printf("%-40s %9.2f %9.2f %9.2f\n", name.c_str(), middle, ratios.front(), ratios.back());
                 }
             }

@@ -180,9 +180,8 @@ TEST_F(QuickHttpRequestTest, UnstartedRequestGoesWithThePool) {
 }
 
 TEST_F(QuickHttpRequestTest, WorkerThatCannotStartFailsOnceAndGoes) {
-    CCQuickHTTPRequest::setThreadStart([](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
-        return EAGAIN;
-    });
+    CCQuickHTTPRequest::setThreadStart(
+        [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; });
     Recorder recorder;
     CCQuickHTTPRequest* request = get(&recorder, server->url("/"));
     CCQuickHTTPRequest::setThreadStart(pthread_create);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "HttpTestSupport.h"
 #include "RawAnswerServer.h"
 #include "ScriptTestSupport.h"
+#include "network/CurlSetup.h"
 #include "script/ScriptApi.h"
 
 namespace {
@@ -52,5 +54,28 @@ TEST_F(UntrustedAnswerTest, EveryClientFailsABodyShorterThanAnnounced) {
         ASSERT_TRUE(framesUntil([] { return evalToString("log.length") == "4"; }, 8))
             << evalToString("log.join()");
         EXPECT_EQ(evalToString("log.sort().join()"), "get error,getRequest 0,post error,send 0");
+    }
+}
+
+// A body of 64 MB arriving 16 KB at a time, under each announcement: the room always holds what came, is
+// moved a logarithmic number of times, and never exceeds the first bound or four times what came.
+TEST(BodyGrowthTest, RoomGrowsGeometricallyWhateverTheAnnouncement) {
+    using cocos2d::extension::grownBodyCapacity;
+    using cocos2d::extension::kFirstBodyReservation;
+    const size_t step = 16 << 10;
+    for (const size_t announced :
+         {size_t(0), size_t(100), size_t(50) << 20, size_t(1) << 40, size_t(1) << 62}) {
+        SCOPED_TRACE(announced);
+        size_t capacity = 0;
+        int moves = 0;
+        for (size_t needed = step; needed <= (size_t(64) << 20); needed += step) {
+            if (needed <= capacity)
+                continue;
+            capacity = grownBodyCapacity(capacity, needed, announced);
+            ++moves;
+            ASSERT_GE(capacity, needed);
+            ASSERT_LE(capacity, std::max(kFirstBodyReservation, 4 * needed));
+        }
+        EXPECT_LE(moves, 13);
     }
 }

@@ -26,7 +26,8 @@ RawAnswerServer::RawAnswerServer(std::string answer, bool hold) : answer_(std::m
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         throw std::runtime_error("no loopback listener");
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
