@@ -74,7 +74,6 @@ void RawAnswerServer::answer(int connection) {
             return;
         sent += n;
     }
-    ++answered_;
     if (!hold_)
         shutdown(connection, SHUT_WR);
     // Whatever else the client sends is taken until it goes.

@@ -16,8 +16,6 @@ public:
     RawAnswerServer& operator=(const RawAnswerServer&) = delete;
 
     std::string url(const std::string& path) const;
-    // Connections answered so far.
-    int answered() const { return answered_.load(); }
 
 private:
     void serve();
@@ -28,7 +26,6 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
-    std::atomic<int> answered_{0};
     std::thread thread_;
 };
 
