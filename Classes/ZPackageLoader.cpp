@@ -70,7 +70,7 @@ bool ZPackageLoader::startDownload(const char* url, const char* marker, int kind
     if (url == nullptr || *url == '\0' || strstr(url, marker) == nullptr)
         return false;
     _pendingKinds[url] = kind;
-    cocos2d::extension::CCQuickNetwork::createHTTPRequest(this, url, 0);
+    cocos2d::extension::CCQuickNetwork::createHTTPRequest(this, url, 0, _packageLimit);
     return true;
 }
 
@@ -97,9 +97,7 @@ void ZPackageLoader::requestFinished(CCQuickHTTPRequest* request) {
         _pendingKinds.erase(pending);
     }
     const std::string name = fileNameOf(url);
-    if (request->getResponseDataLength() > kMaxPackageBytes) {
-        errorClear(name.c_str());
-    } else if (kind == kPackageKindText) {
+    if (kind == kPackageKindText) {
         handleText(name, request);
     } else {
         handleZip(name, kind, request);
@@ -130,9 +128,7 @@ void ZPackageLoader::handleText(const std::string& name, CCQuickHTTPRequest* req
 void ZPackageLoader::handleZip(const std::string& name, int kind, CCQuickHTTPRequest* request) {
     const std::string saveName = name.find(".zip") == std::string::npos ? name + ".zip" : name;
     const std::string path = _folderPath + saveName;
-    const size_t size = request->getResponseDataLength();
-    const MallocBuffer body(request->getResponseData());
-    const bool saved = body != nullptr && writeWhole(path, body.get(), size);
+    const bool saved = writeWhole(path, request->getResponseBuffer(), request->getResponseDataLength());
     const bool ok = saved && uncompress(saveName.c_str());
     if (saved)
         remove(path.c_str());

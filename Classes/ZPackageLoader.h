@@ -24,7 +24,8 @@ public:
         kPackageKindZip = 2,
     };
     // A package body, or the text a text package inflates to, beyond this fails the download: the
-    // loader holds a copy of the body, and a text package its inflated text, in memory.
+    // loader holds the body, and a text package its inflated text, in memory. A body is refused at its
+    // announced length, or as soon as it grows past the bound.
     static constexpr size_t kMaxPackageBytes = 256u << 20;
 
     // The one loader, made on first use and never freed, so its pending downloads outlive every reset
@@ -35,6 +36,8 @@ public:
     // (`addToDownLoadWithSuffix`) anywhere; the URL's kind becomes `kind`. True when a transfer started.
     bool addToDownLoad(const char* url, int kind);
     bool addToDownLoadWithSuffix(const char* url, int kind);
+    // The body bound of transfers started from now on; kMaxPackageBytes unless a test sets another.
+    void setPackageLimit(size_t bytes) { _packageLimit = bytes; }
     // Whether "tmpdir/" + name exists, file or folder; "a.png" also when only "a.pngzelvo" does.
     bool checkDownloadRes(const char* name);
     // The inflated text of a gzip file (or a plain file's text) found through the search paths, up to
@@ -63,6 +66,7 @@ private:
     std::string _folderPath;  // ends in "/"
     // The kind of each URL, by its exact text; a failed transfer leaves its entry.
     std::map<std::string, int> _pendingKinds;
+    size_t _packageLimit = kMaxPackageBytes;
 };
 
 #endif

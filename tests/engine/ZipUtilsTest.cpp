@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ImageFixtures.h"
@@ -131,6 +134,51 @@ TEST_F(ZipUtilsTest, GZipFileGrowsItsBufferForLargeFiles) {
     std::string data;
     EXPECT_EQ(read(ZipUtils::ccInflateGZipFile, "large.gz", &data), static_cast<int>(large.size()));
     EXPECT_EQ(data, large);
+}
+
+// One gzip member of `size` zero bytes, made without holding them.
+std::string gzipZeros(size_t size) {
+    z_stream stream = {};
+    deflateInit2(&stream, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    static const unsigned char zeros[1 << 20] = {};
+    std::string out;
+    unsigned char chunk[1 << 16];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        const size_t take = std::min(size, sizeof zeros);
+        size -= take;
+        stream.next_in = const_cast<unsigned char*>(zeros);
+        stream.avail_in = static_cast<uInt>(take);
+        do {
+            stream.next_out = chunk;
+            stream.avail_out = sizeof chunk;
+            rc = deflate(&stream, size == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.append(reinterpret_cast<char*>(chunk), sizeof chunk - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST_F(ZipUtilsTest, GZipFileRefusesMoreThanTheBoundInflatedOrPlain) {
+    const size_t bound = 256u << 20;
+    const std::string member = gzipZeros(bound);
+    write(bundle() + "bound.gz", member);
+    write(bundle() + "over.gz", member + gzip("x"));  // a second member: one byte past the bound
+    // Sparse: a plain file of zeros that costs no disk.
+    write(bundle() + "over.txt", "");
+    ASSERT_EQ(truncate((bundle() + "over.txt").c_str(), static_cast<off_t>(bound + 1)), 0);
+    const struct {
+        const char* name;
+        int length;
+    } cases[] = {
+        {"bound.gz", static_cast<int>(bound)},
+        {"over.gz", -1},
+        {"over.txt", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(read(ZipUtils::ccInflateGZipFile, c.name), c.length) << c.name;
+    }
 }
 
 TEST(ZipUtilsDecoderTest, EncodedPvrDecoderRefusesAndLeavesTheDataAlone) {

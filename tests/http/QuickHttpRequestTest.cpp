@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "HttpTestSupport.h"
+#include "RawAnswerServer.h"
 #include "ScriptTestSupport.h"
 #include "network/CCQuickNetwork.h"
 
@@ -38,8 +40,9 @@ public:
 class QuickHttpRequestTest : public HttpFixture {
 protected:
     // Starts a GET and keeps a reference, so that the test sees when the request lets itself go.
-    CCQuickHTTPRequest* get(Recorder* recorder, const std::string& url) {
-        CCQuickHTTPRequest* request = CCQuickNetwork::createHTTPRequest(recorder, url.c_str(), 0);
+    CCQuickHTTPRequest* get(Recorder* recorder, const std::string& url,
+                            size_t limit = CCQuickHTTPRequest::kNoBodyLimit) {
+        CCQuickHTTPRequest* request = CCQuickNetwork::createHTTPRequest(recorder, url.c_str(), 0, limit);
         request->retain();
         held_.push_back(request);
         return request;
@@ -174,4 +177,42 @@ TEST_F(QuickHttpRequestTest, UnstartedRequestGoesWithThePool) {
     EXPECT_EQ(request->retainCount(), 1u);
     frame();
     EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(QuickHttpRequestTest, WorkerThatCannotStartFailsOnceAndGoes) {
+    CCQuickHTTPRequest::setThreadStart(
+        [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; });
+    Recorder recorder;
+    CCQuickHTTPRequest* request = get(&recorder, server->url("/"));
+    CCQuickHTTPRequest::setThreadStart(pthread_create);
+    ASSERT_TRUE(framesUntilLetGo(request));
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"failed"});
+    EXPECT_EQ(request->getState(), CCQuickHTTPRequest::kStateFailed);
+    EXPECT_TRUE(server->requests().empty());
+}
+
+// The servers keep each connection open after their bytes: a failure before the 10-second limit comes
+// from the limit itself, at the announced length or as the body grows past it.
+TEST_F(QuickHttpRequestTest, BodyLimitEndsALongerBodyEarly) {
+    const std::string unannounced = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+    const struct {
+        std::string answer;
+        bool hold;
+        const char* event;
+    } cases[] = {
+        {answerAnnouncing(9, ""), true, "failed"},
+        {answerAnnouncing(1ull << 62, ""), true, "failed"},
+        {unannounced + "123456789", true, "failed"},
+        {answerAnnouncing(8, "12345678"), true, "finished 12345678"},
+        {unannounced + "12345678", false, "finished 12345678"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        RawAnswerServer raw(c.answer, c.hold);
+        Recorder recorder;
+        CCQuickHTTPRequest* request = get(&recorder, raw.url("/"), 8);
+        ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }, 8));
+        EXPECT_EQ(recorder.events, std::vector<std::string>{c.event});
+        ASSERT_TRUE(framesUntilLetGo(request));
+    }
 }

@@ -1,11 +1,14 @@
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AssetsTestSupport.h"
 #include "PackageTestSupport.h"
+#include "RawAnswerServer.h"
 
 namespace fs = std::filesystem;
 using assets_test::makeZip;
@@ -126,6 +129,46 @@ TEST_F(PackageTest, EachKindEndsInItsCallbackWithTheFileName) {
             fs::remove_all(e.path());
     }
     EXPECT_FALSE(fs::exists(tmpdir_ + "../evil.txt"));
+}
+
+// An answer whose length is untrue, or a body over the package bound, fails the download well within
+// the 10-second transfer limit: the held connections show that the bound ends the body, not the limit.
+TEST_F(PackageTest, UntrueOrOverlongAnswersFailPromptly) {
+    const std::string unannounced = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+    const size_t kAny = ZPackageLoader::kMaxPackageBytes;
+    const struct {
+        std::string answer;
+        bool hold;
+        size_t limit;
+        int kind;
+        const char* callback;
+    } cases[] = {
+        {answerAnnouncing(10, "hello"), false, kAny, 2, "error:a.zip"},
+        {answerAnnouncing(1ull << 40, "hello"), false, kAny, 2, "error:a.zip"},
+        {answerAnnouncing(1ull << 62, "hello"), false, kAny, 2, "error:a.zip"},
+        {answerAnnouncing(1ull << 62, "hello"), false, kAny, 1, "error:a.zip"},
+        {answerAnnouncing(kZip.size(), ""), true, kZip.size() - 1, 2, "error:a.zip"},
+        {unannounced + kZip, true, kZip.size() - 1, 2, "error:a.zip"},
+        {unannounced + kZip, false, kZip.size(), 2, "zip:a.zip"},
+    };
+    struct LimitReset {
+        ~LimitReset() { ZPackageLoader::getInstance()->setPackageLimit(ZPackageLoader::kMaxPackageBytes); }
+    } limitReset;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.substr(0, 80));
+        RawAnswerServer raw(c.answer, c.hold);
+        loader_->setPackageLimit(c.limit);
+        ASSERT_TRUE(loader_->addToDownLoad(raw.url("/p/a.zip").c_str(), c.kind));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (log().empty() && std::chrono::steady_clock::now() < end) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(log(), c.callback);
+        clearLog();
+        for (const auto& e : fs::directory_iterator(tmpdir_))
+            fs::remove_all(e.path());
+    }
 }
 
 TEST_F(PackageTest, AURLWithoutItsMarkerStartsNothing) {

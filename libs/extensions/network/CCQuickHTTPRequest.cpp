@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
@@ -16,8 +17,8 @@ namespace extension {
 namespace {
 
 const long kTimeLimitMs = 10000;
-// libcurl hands over at most 16 KiB per write call, so one step per call is enough.
-const size_t kBodyStep = 32768;
+
+CCQuickHTTPRequest::ThreadStart s_threadStart = pthread_create;
 
 CCScheduler* scheduler() {
     return CCDirector::sharedDirector()->getScheduler();
@@ -57,6 +58,17 @@ bool CCQuickHTTPRequest::initWithUrl(const char* url, int method) {
     return true;
 }
 
+void CCQuickHTTPRequest::setBodyLimit(size_t bytes) {
+    m_bodyLimit = bytes;
+    curl_easy_setopt(
+        m_curl, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<size_t>(bytes, std::numeric_limits<curl_off_t>::max())));
+}
+
+void CCQuickHTTPRequest::setThreadStart(ThreadStart start) {
+    s_threadStart = start;
+}
+
 void CCQuickHTTPRequest::start() {
     m_workerState.store(kWorkerRunning, std::memory_order_release);
     m_state.store(kStateInProgress, std::memory_order_release);
@@ -64,13 +76,19 @@ void CCQuickHTTPRequest::start() {
     curl_easy_setopt(m_curl, CURLOPT_HTTP_CONTENT_DECODING, 1L);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, writeDataCURL);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, progressCURL);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     // Cookies live on this handle only; no file is read or written.
     curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");
-    pthread_create(&m_thread, nullptr, requestCURL, this);
-    pthread_detach(m_thread);
+    if (s_threadStart(&m_thread, nullptr, requestCURL, this) == 0) {
+        pthread_detach(m_thread);
+    } else {
+        // No worker: the poll reports the failure and lets the request go, as after a failed transfer.
+        m_state.store(kStateFailed, std::memory_order_release);
+        m_workerState.store(kWorkerDone, std::memory_order_release);
+    }
     scheduler()->scheduleUpdateForTarget(this, 0, false);
 }
 
@@ -145,26 +163,28 @@ void CCQuickHTTPRequest::onRequest() {
 size_t CCQuickHTTPRequest::writeDataCURL(void* data, size_t size, size_t count, void* userdata) {
     CCQuickHTTPRequest* request = static_cast<CCQuickHTTPRequest*>(userdata);
     const size_t n = size * count;
-    size_t needed = request->m_bodyLength + n + 1;
-    if (!request->m_body) {
-        // The announced length is taken at once, so that a large body is not moved step by step.
-        needed = std::max(needed, announcedLength(request->m_curl) + 1);
+    const size_t length = request->m_bodyLength + n;
+    // Returning less than n makes libcurl fail the transfer.
+    if (length > request->m_bodyLimit) {
+        return 0;
     }
-    size_t capacity = request->m_bodyCapacity;
-    while (capacity < needed) {
-        capacity += kBodyStep;
-    }
-    if (capacity != request->m_bodyCapacity) {
+    // One byte more for the NUL kept after the body.
+    if (length + 1 > request->m_bodyCapacity) {
+        size_t capacity =
+            grownBodyCapacity(request->m_bodyCapacity, length + 1, announcedLength(request->m_curl) + 1);
+        if (request->m_bodyLimit != kNoBodyLimit) {
+            capacity = std::min(capacity, request->m_bodyLimit + 1);
+        }
         char* body = static_cast<char*>(realloc(request->m_body, capacity));
         if (!body) {
-            return 0;  // libcurl fails the transfer
+            return 0;
         }
         request->m_body = body;
         request->m_bodyCapacity = capacity;
     }
     memcpy(request->m_body + request->m_bodyLength, data, n);
-    request->m_bodyLength += n;
-    request->m_body[request->m_bodyLength] = '\0';
+    request->m_bodyLength = length;
+    request->m_body[length] = '\0';
     return n;
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "cocoa/CCObject.h"
@@ -42,6 +43,9 @@ public:
         kStateFailed = 5,
     };
     enum { kMethodGet = 0, kMethodPost = 1 };
+    static const size_t kNoBodyLimit = SIZE_MAX;
+    // How a worker thread is started; tests put in one that fails.
+    typedef int (*ThreadStart)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
     // Autoreleased, not started. The delegate is neither owned nor retained.
     static CCQuickHTTPRequest* createWithUrl(CCQuickHTTPRequestDelegate* delegate, const char* url,
@@ -49,6 +53,9 @@ public:
     ~CCQuickHTTPRequest() override;
 
     bool initWithUrl(const char* url, int method);
+    // Before `start`: a body longer than `bytes` fails the transfer, at the headers when its announced
+    // length is longer, else as soon as it grows past it.
+    void setBodyLimit(size_t bytes);
     // Starts the worker and the per-frame poll; the request keeps itself alive until the delegate has
     // been told, or, when cancelled, until its worker has ended.
     void start();
@@ -63,6 +70,12 @@ public:
     // A malloc copy of the body's bytes, NULs included; the caller frees it.
     unsigned char* getResponseData() const;
     size_t getResponseDataLength() const { return m_bodyLength; }
+    // The body's bytes themselves, no copy; null when none arrived. Main thread, as getResponseString,
+    // while the request lives.
+    const unsigned char* getResponseBuffer() const { return reinterpret_cast<unsigned char*>(m_body); }
+
+    // pthread_create unless a test put in another.
+    static void setThreadStart(ThreadStart start);
 
     // The per-frame poll.
     void update(float dt) override;
@@ -90,6 +103,7 @@ private:
     char* m_body = nullptr;
     size_t m_bodyCapacity = 0;
     size_t m_bodyLength = 0;
+    size_t m_bodyLimit = kNoBodyLimit;
     pthread_t m_thread{};
 };
 

@@ -4,8 +4,9 @@ namespace cocos2d {
 namespace extension {
 
 CCQuickHTTPRequest* CCQuickNetwork::createHTTPRequest(CCQuickHTTPRequestDelegate* delegate, const char* url,
-                                                      int method) {
+                                                      int method, size_t bodyLimit) {
     CCQuickHTTPRequest* request = CCQuickHTTPRequest::createWithUrl(delegate, url, method);
+    request->setBodyLimit(bodyLimit);
     request->start();
     return request;
 }

@@ -8,9 +8,11 @@ namespace extension {
 
 class CCQuickNetwork {
 public:
-    // A started request (autoreleased: the caller does not own it). Main thread.
+    // A started request (autoreleased: the caller does not own it), its body limited to `bodyLimit` bytes
+    // (see CCQuickHTTPRequest::setBodyLimit). Main thread.
     static CCQuickHTTPRequest* createHTTPRequest(CCQuickHTTPRequestDelegate* delegate, const char* url,
-                                                 int method);
+                                                 int method,
+                                                 size_t bodyLimit = CCQuickHTTPRequest::kNoBodyLimit);
 };
 
 }  // namespace extension

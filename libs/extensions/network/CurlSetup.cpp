@@ -1,5 +1,8 @@
 #include "network/CurlSetup.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace cocos2d {
 namespace extension {
 
@@ -24,6 +27,12 @@ size_t announcedLength(CURL* curl) {
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
         return 0;
     return static_cast<size_t>(length);
+}
+
+size_t grownBodyCapacity(size_t capacity, size_t needed, size_t announced) {
+    if (capacity == 0)
+        return std::max(needed, std::min(announced, kFirstBodyReservation));
+    return std::max(needed, capacity > SIZE_MAX / 2 ? SIZE_MAX : capacity * 2);
 }
 
 }  // namespace extension

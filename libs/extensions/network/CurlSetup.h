@@ -3,10 +3,19 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <string>
 
 namespace cocos2d {
 namespace extension {
+
+// libcurl's receive buffer for body transfers: larger than its 16 KiB default, so that a large body takes
+// fewer receive calls and write callbacks.
+const long kReceiveBufferBytes = 512 * 1024;
+
+// The most room the announced length reserves before the bytes arrive: the announcement is a server's
+// word, and a lying one must not make a client reserve more than this for a body that never comes.
+const size_t kFirstBodyReservation = 8u << 20;
 
 // libcurl may only be set up while one thread runs: every user calls this on the main thread before it
 // makes its first handle.
@@ -19,6 +28,11 @@ CURLcode performTransfer(CURL* curl, std::string* why);
 
 // The body length the answer announces, or 0 when it announces none; for reserving room at the first data.
 size_t announcedLength(CURL* curl);
+
+// The capacity a body buffer of `capacity` bytes (0 before the first data) grows to so that it holds
+// `needed` bytes: first the announced length as far as kFirstBodyReservation, later at least double, so
+// that a body of any length is moved a logarithmic number of times.
+size_t grownBodyCapacity(size_t capacity, size_t needed, size_t announced);
 
 }  // namespace extension
 }  // namespace cocos2d

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <exception>
+
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "network/CurlSetup.h"
@@ -13,14 +15,27 @@ namespace {
 
 CCHttpClient* s_instance = nullptr;
 
-size_t appendBody(void* data, size_t size, size_t count, void* userdata) {
-    auto* body = static_cast<std::vector<char>*>(userdata);
-    const char* bytes = static_cast<const char*>(data);
-    body->insert(body->end(), bytes, bytes + size * count);
-    return size * count;
+// Appends n bytes, growing the room as grownBodyCapacity says; false when there is no room for them. No
+// exception may cross libcurl's C frames, and returning less than n makes libcurl fail the transfer.
+bool append(std::vector<char>* bytes, const void* data, size_t n, CURL* announcing) noexcept {
+    try {
+        if (bytes->capacity() - bytes->size() < n) {
+            const size_t announced = announcing ? announcedLength(announcing) : 0;
+            bytes->reserve(grownBodyCapacity(bytes->capacity(), bytes->size() + n, announced));
+        }
+        const char* begin = static_cast<const char*>(data);
+        bytes->insert(bytes->end(), begin, begin + n);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
-// The whole body is collected once: the announced length is reserved before the first bytes arrive.
+size_t appendHeader(void* data, size_t size, size_t count, void* userdata) {
+    const size_t n = size * count;
+    return append(static_cast<std::vector<char>*>(userdata), data, n, nullptr) ? n : 0;
+}
+
 struct BodySink {
     CURL* curl;
     std::vector<char>* body;
@@ -28,10 +43,8 @@ struct BodySink {
 
 size_t writeBody(void* data, size_t size, size_t count, void* userdata) {
     auto* sink = static_cast<BodySink*>(userdata);
-    if (sink->body->empty()) {
-        sink->body->reserve(announcedLength(sink->curl));
-    }
-    return appendBody(data, size, count, sink->body);
+    const size_t n = size * count;
+    return append(sink->body, data, n, sink->curl) ? n : 0;
 }
 
 CCScheduler* scheduler() {
@@ -149,7 +162,8 @@ void CCHttpClient::perform(CCHttpResponse* response) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, response->getResponseHeader());
     if (request->getRequestType() == CCHttpRequest::kHttpPost) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);

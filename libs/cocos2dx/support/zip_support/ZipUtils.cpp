@@ -23,6 +23,9 @@ const unsigned long kCCZHeaderLength = 16;
 // than this many times n.
 const unsigned long kMaxInflateRatio = 1032;
 const unsigned int kGZipChunk = 64 * 1024;
+// A gzip file may inflate a thousandfold; far above any texture or text the game reads, a file's bytes
+// are refused rather than collected.
+const unsigned long kMaxGZipBytes = 256ul << 20;
 
 unsigned int readBigEndian16(const unsigned char* p) {
     return (p[0] << 8) | p[1];
@@ -82,9 +85,9 @@ int inflateCCZ(unsigned char* file, unsigned long length, unsigned char** out) {
 }
 
 // Doubles a full buffer of `length` bytes (plus its NUL slot), freeing the old one; null when it cannot,
-// also because the result, an int, may not pass INT_MAX.
+// also once it holds more than kMaxGZipBytes.
 unsigned char* grow(unsigned char* buffer, unsigned long length, unsigned long* capacity) {
-    const unsigned long grown = std::min<unsigned long>(*capacity * 2, INT_MAX);
+    const unsigned long grown = std::min<unsigned long>(*capacity * 2, kMaxGZipBytes + 1);
     unsigned char* larger = grown > *capacity ? new (std::nothrow) unsigned char[grown + 1] : nullptr;
     if (larger) {
         memcpy(larger, buffer, length);
