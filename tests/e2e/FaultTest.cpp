@@ -179,15 +179,7 @@ protected:
     // A start with nothing listening where the resource server was: the check fails at once and the game
     // enters with what tmpdir holds.
     void expectStartWithoutResourceServerEntersTheBundle() {
-        const int listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-        close(listener);
-        const ZelvoRun run = e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", ntohs(address.sin_port)),
+        const ZelvoRun run = e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", e2e::unusedPort()),
                                            {"wait-for main.js of the bundle", "quit"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.lines("screen: ").back(), kBundleScreen) << run.err;
