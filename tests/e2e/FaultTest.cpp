@@ -220,6 +220,7 @@ TEST_F(FaultTest, ResourceServerKilledMidDownloadFailsTheUpdateAndTheNextRunReco
     EXPECT_EQ(run.lines("screen: ").back(), std::string("screen: ") + kFailedText) << run.err;
     EXPECT_THAT(run.err, Not(HasSubstr("main.js of")));
     EXPECT_FALSE(e2e::fileExists(tmpdir() + "version.zelvo"));
+    EXPECT_FALSE(e2e::fileExists(tmpdir() + "cocos2dx-update-temp-package.zip"));
     expectNextRunUpdatesAndEnters(ZELVO_DEMO_DIR "/packages");
 }
 
