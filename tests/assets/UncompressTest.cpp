@@ -142,6 +142,14 @@ TEST_F(AssetsUncompressTest, WrittenContentMatchesTheEntries) {
     EXPECT_FALSE(fs::is_symlink(storage_ + "/a.txt"));
     EXPECT_EQ(readFile(storage_ + "/a.txt"), "new");
     EXPECT_EQ(readFile(outside), "kept");
+
+    // A failed archive puts the link back, also one that leads nowhere.
+    fs::remove(storage_ + "/a.txt");
+    fs::create_symlink(documents_ + "nowhere", storage_ + "/a.txt");
+    writeFile(storage_ + "/" + AssetsManager::kTemporaryPackageName, makeZip({{"a.txt", "new"}, {"../x", ""}}));
+    EXPECT_FALSE(AssetsManager(nullptr, nullptr, storage_.c_str()).uncompress());
+    EXPECT_EQ(fs::read_symlink(storage_ + "/a.txt"), documents_ + "nowhere");
+    EXPECT_FALSE(fs::exists(storage_ + "/.zelvo-journal"));
 }
 
 // A storage folder holding the files of an earlier package, and the package that replaces some of them

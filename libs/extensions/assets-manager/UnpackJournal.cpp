@@ -72,7 +72,8 @@ bool restoreReplacedFiles(const std::string& folder, const std::string& files) {
     std::vector<fs::path> kept;
     fs::recursive_directory_iterator it(files, error);
     for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-        if (!it->is_directory(error) || it->is_symlink(error))
+        // A kept link stays a link, also one that leads nowhere.
+        if (!fs::is_directory(it->symlink_status(error)))
             kept.push_back(it->path());
     }
     bool ok = !error;
