@@ -1,9 +1,9 @@
 #include "assets-manager/ArchiveUnpacker.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
