@@ -14,6 +14,7 @@
 #include "ZAssetsManager.h"
 #include "ZProgressBarNode.h"
 #include "ZStats.h"
+#include "assets-manager/ArchiveUnpacker.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
@@ -117,12 +118,17 @@ bool UpdateLayer::init() {
 void UpdateLayer::createDownloadedDir() {
     _storagePath = CCFileUtils::sharedFileUtils()->getWritablePath() + "tmpdir";
     DIR* folder = opendir(_storagePath.c_str());
-    if (folder != nullptr) {
-        closedir(folder);
+    if (folder == nullptr) {
+        // A failure shows later, when the download cannot create its file.
+        mkdir(_storagePath.c_str(), 0777);
         return;
     }
-    // A failure shows later, when the download cannot create its file.
-    mkdir(_storagePath.c_str(), 0777);
+    closedir(folder);
+    // What a killed run left: an unpacking half done, undone before this screen reads its images from
+    // the folder, and its package, which nothing but a running update reads.
+    recoverInterruptedUnpack(_storagePath + "/");
+    if (gAssetsManager == nullptr)
+        remove((_storagePath + "/" + AssetsManager::kTemporaryPackageName).c_str());
 }
 
 void UpdateLayer::onEnter() {

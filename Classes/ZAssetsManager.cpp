@@ -180,7 +180,7 @@ void* ZAssetsManager::downloadListAndUncompress(void* manager) {
         self->_downloadedBytes = addSizes(self->_downloadedBytes, package.second);
         self->postMessage(kMsgPackageDownloaded, new FileOperationInfo{self, package.first});
         if (!self->uncompress()) {
-            self->sendErrorMessage(Uncompress);
+            self->failUpdate(Uncompress);
             succeeded = false;
             break;
         }

@@ -1,6 +1,8 @@
 // Package steps on a 50 MB zip of 2,000 files. The asset manager's worker: unpacking through `uncompress`
-// beside `unzip -qo` of the same archive, and downloading it from a loopback server through `downLoad`
-// beside `curl -o`. The package loader end to end, from the request to its script callback: the zip
+// over the files of an earlier unpack beside `unzip -qo` of the same archive; the same with a root
+// "version.zelvo", whose unpacking flushes the file system first, beside `unzip -qo && sync -f`; the
+// journal's own part of an unpacking over an earlier one, and the flush's own part after an unpacking;
+// and downloading the archive from a loopback server through `downLoad` beside `curl -o`. The package loader end to end, from the request to its script callback: the zip
 // into an empty folder and over the files of an earlier unpack, beside `curl -o` then `unzip -qo` (and
 // the removal of the saved file) doing the same; and a 1 MB gzip text package beside zlib's one-call
 // inflate of the same bytes. Times are wall-clock per run; each row of the system carries `vs_tool`, the
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <minizip/zip.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -29,6 +32,7 @@
 #include "ZPackageLoader.h"
 #include "ZScriptBridge.h"
 #include "assets-manager/AssetsManager.h"
+#include "assets-manager/UnpackJournal.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "platform/linux/CCFileUtilsIOS.h"
 
@@ -74,6 +78,10 @@ std::string makeTextMember(std::mt19937& rng) {
     return member;
 }
 
+std::string fileName(int i) {
+    return "res/part" + std::to_string(i % 20) + "/file" + std::to_string(i) + ".bin";
+}
+
 class Package {
 public:
     Package() {
@@ -81,7 +89,9 @@ public:
         if (mkdtemp(&root_[0]) == nullptr)
             std::abort();
         archive_ = root_ + "/package.zip";
-        writeArchive();
+        versionedArchive_ = root_ + "/versioned.zip";
+        writeArchive(archive_, false);
+        writeArchive(versionedArchive_, true);
         std::ifstream in(archive_, std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
@@ -110,6 +120,8 @@ public:
     }
 
     const std::string& archive() const { return archive_; }
+    // The same files and a root "version.zelvo" after them.
+    const std::string& versionedArchive() const { return versionedArchive_; }
     size_t size() const { return bytes_.size(); }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/kpt/bench/package.zip"; }
     std::string textUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/kpt/bench/text.gz"; }
@@ -123,25 +135,27 @@ public:
     }
 
 private:
-    void writeArchive() {
+    static void writeArchive(const std::string& path, bool withVersion) {
         std::mt19937 rng(42);
-        zipFile zip = zipOpen(archive_.c_str(), APPEND_STATUS_CREATE);
-        for (int i = 0; i < kFiles; ++i) {
-            const std::string name =
-                "res/part" + std::to_string(i % 20) + "/file" + std::to_string(i) + ".bin";
-            const std::string data = makeContent(rng);
+        zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+        const auto add = [zip](const std::string& name, const std::string& data) {
             zip_fileinfo info = {};
             zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 Z_DEFAULT_COMPRESSION);
             zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
             zipCloseFileInZip(zip);
-        }
+        };
+        for (int i = 0; i < kFiles; ++i)
+            add(fileName(i), makeContent(rng));
+        if (withVersion)
+            add("version.zelvo", "1.1\n");
         if (zipClose(zip, nullptr) != ZIP_OK)
             std::abort();
     }
 
     std::string root_;
     std::string archive_;
+    std::string versionedArchive_;
     std::string bytes_;
     std::string text_;
     httplib::Server server_;
@@ -168,40 +182,6 @@ double measure(benchmark::State& state, Step step) {
     return spent.count() / std::max<benchmark::IterationCount>(state.iterations(), 1);
 }
 
-bool runTool(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-void BM_UnzipCommand(benchmark::State& state) {
-    const std::string target = gPackage->folder("unzip");
-    const std::string command = "unzip -qo " + gPackage->archive() + " -d " + target;
-    gToolSecondsPerRun = measure(state, [&] { return runTool(command); });
-}
-
-void BM_Uncompress(benchmark::State& state) {
-    const std::string storage = gPackage->folder("uncompress");
-    fs::copy_file(gPackage->archive(), storage + "/" + AssetsManager::kTemporaryPackageName);
-    AssetsManager manager(nullptr, nullptr, storage.c_str());
-    const double seconds = measure(state, [&] { return manager.uncompress(); });
-    state.counters["vs_tool"] = gToolSecondsPerRun / seconds;
-}
-
-void BM_CurlCommand(benchmark::State& state) {
-    const std::string command = "curl -sf -o " + gPackage->folder("curl") + "/package.zip " + gPackage->url();
-    gToolSecondsPerRun = measure(state, [&] { return runTool(command); });
-}
-
-void BM_DownLoad(benchmark::State& state) {
-    AssetsManager manager(gPackage->url().c_str(), nullptr, gPackage->folder("download").c_str());
-    cocos2d::CCScheduler* scheduler = cocos2d::CCDirector::sharedDirector()->getScheduler();
-    const double seconds = measure(state, [&] {
-        const bool ok = manager.downLoad();
-        scheduler->update(0);  // the frame that hands the progress messages over
-        return ok;
-    });
-    state.counters["vs_tool"] = gToolSecondsPerRun / seconds;
-}
-
 // As measure, with `prepare` before each step and outside its time (manual timing).
 template <typename Prepare, typename Step>
 double measureEach(benchmark::State& state, size_t bytes, Prepare prepare, Step step) {
@@ -220,6 +200,96 @@ double measureEach(benchmark::State& state, size_t bytes, Prepare prepare, Step 
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     return spent / std::max<benchmark::IterationCount>(state.iterations(), 1);
+}
+
+bool runTool(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string unzipCommand(const std::string& archive, const std::string& folder) {
+    return "unzip -qo " + archive + " -d " + folder;
+}
+
+// Over the files of an earlier unpack of the same archive.
+void BM_UnzipCommand(benchmark::State& state) {
+    const std::string target = gPackage->folder("unzip");
+    const std::string command = unzipCommand(gPackage->archive(), target);
+    runTool(command);
+    gToolSecondsPerRun = measure(state, [&] { return runTool(command); });
+}
+
+// `archive` through the asset manager's `uncompress`, over the files of an earlier unpack of it.
+double uncompressOverEarlierUnpack(benchmark::State& state, const std::string& archive) {
+    const std::string storage = gPackage->folder("uncompress");
+    fs::copy_file(archive, storage + "/" + AssetsManager::kTemporaryPackageName);
+    AssetsManager manager(nullptr, nullptr, storage.c_str());
+    manager.uncompress();
+    return measure(state, [&] { return manager.uncompress(); });
+}
+
+void BM_Uncompress(benchmark::State& state) {
+    state.counters["vs_tool"] = gToolSecondsPerRun / uncompressOverEarlierUnpack(state, gPackage->archive());
+}
+
+void BM_UnzipThenSyncCommand(benchmark::State& state) {
+    const std::string target = gPackage->folder("unzip");
+    const std::string command = unzipCommand(gPackage->versionedArchive(), target) + " && sync -f " + target;
+    runTool(command);
+    gToolSecondsPerRun = measure(state, [&] { return runTool(command); });
+}
+
+// With a root version file: every file flushed before it goes in.
+void BM_UncompressWithVersion(benchmark::State& state) {
+    state.counters["vs_tool"] =
+        gToolSecondsPerRun / uncompressOverEarlierUnpack(state, gPackage->versionedArchive());
+}
+
+// The journal's own part of an unpacking over an earlier one: each of the 2,000 files kept under a second
+// link before it is replaced, each folder looked at, and the journal dropped at the end.
+void BM_JournalOverEarlierUnpack(benchmark::State& state) {
+    const std::string folder = gPackage->folder("journal") + "/";
+    runTool(unzipCommand(gPackage->archive(), folder));
+    const double seconds = measure(state, [&] {
+        cocos2d::extension::UnpackJournal journal(folder);
+        bool ok = journal.open();
+        for (int i = 0; ok && i < kFiles; ++i) {
+            const std::string name = fileName(i);
+            ok = journal.recordFolder("res") && journal.recordFolder(name.substr(0, name.rfind('/'))) &&
+                 journal.recordFile(name);
+        }
+        return journal.commit() && ok;
+    });
+    state.counters["per_file_us"] = seconds * 1e6 / kFiles;
+}
+
+// The flush's own part: one flush of the file system right after an unpacking has written its files.
+void BM_FlushAfterUnpack(benchmark::State& state) {
+    const std::string folder = gPackage->folder("flush");
+    const std::string unzip = unzipCommand(gPackage->archive(), folder);
+    measureEach(
+        state, gPackage->size(), [&] { runTool(unzip); },
+        [&] {
+            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            const bool flushed = fd >= 0 && syncfs(fd) == 0;
+            close(fd);
+            return flushed;
+        });
+}
+
+void BM_CurlCommand(benchmark::State& state) {
+    const std::string command = "curl -sf -o " + gPackage->folder("curl") + "/package.zip " + gPackage->url();
+    gToolSecondsPerRun = measure(state, [&] { return runTool(command); });
+}
+
+void BM_DownLoad(benchmark::State& state) {
+    AssetsManager manager(gPackage->url().c_str(), nullptr, gPackage->folder("download").c_str());
+    cocos2d::CCScheduler* scheduler = cocos2d::CCDirector::sharedDirector()->getScheduler();
+    const double seconds = measure(state, [&] {
+        const bool ok = manager.downLoad();
+        scheduler->update(0);  // the frame that hands the progress messages over
+        return ok;
+    });
+    state.counters["vs_tool"] = gToolSecondsPerRun / seconds;
 }
 
 void emptyFolder(const std::string& path) {
@@ -327,6 +397,10 @@ void BM_TextPackage(benchmark::State& state) {
 
 BENCHMARK(BM_UnzipCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Uncompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_UnzipThenSyncCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_UncompressWithVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_JournalOverEarlierUnpack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_FlushAfterUnpack)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1);
 BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_DownLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_CurlUnzipIntoEmptyFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);

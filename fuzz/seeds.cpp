@@ -109,6 +109,12 @@ int main(int argc, char** argv) {
     seed("unzip", assets_test::makeZip({{"link", "/etc/passwd", ZipEntry::kSymlink}}));
     seed("unzip", assets_test::makeZip({{"broken.txt", std::string(4000, 'b'), ZipEntry::kBrokenDeflate}}));
     seed("unzip", assets_test::makeZip({}));
+    seed("unzip", assets_test::makeZip({{"version.zelvo", "1.3"},
+                                        {"a.txt", "new"},
+                                        {"new/dir/f.txt", "added"},
+                                        {"a/b/c.txt", "new"},
+                                        {"x.bin", std::string(4000, 'x'), ZipEntry::kBrokenDeflate}}));
+    seed("unzip", assets_test::makeZip({{"res/a.png", "new"}, {".zelvo-journal/changes", "fa.txt"}}));
     const std::string frames =
         "<key>a.png</key><dict><key>frame</key><string>{{1,2},{3,4}}</string>"
         "<key>rotated</key><true/><key>offset</key><string>{0,-1}</string></dict>";

@@ -116,6 +116,7 @@ TEST_F(AssetsDownloadTest, UpdateWhileTheWorkerRunsStartsNoSecondOne) {
     EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "success"), 2);
 }
 
+// The failed run leaves no package behind to fill the disk.
 TEST_F(AssetsDownloadTest, AMissingPackageIsSavedThenFailsToUnpackAndEndsTheRun) {
     publish({"1.0.1", "1.0.2"}, {"", makeZip({{"a.txt", "a"}})}, Fault::kNotFound);
     TestManager manager(base_.c_str(), storage_.c_str());
@@ -130,7 +131,7 @@ TEST_F(AssetsDownloadTest, AMissingPackageIsSavedThenFailsToUnpackAndEndsTheRun)
     EXPECT_EQ(recorder.folded(),
               (Lines{"file 1 " + url("1.0.1"), "progress", "file 2 " + url("1.0.1"), "error 3"}));
     EXPECT_EQ(count("GET /kpt/1.0.2/package.zip"), 0u);
-    EXPECT_TRUE(fs::exists(storage_ + "/" + AssetsManager::kTemporaryPackageName));
+    EXPECT_FALSE(fs::exists(storage_ + "/" + AssetsManager::kTemporaryPackageName));
 }
 
 // With no room left for a thread's stack, the worker cannot start: the update fails as a lost connection

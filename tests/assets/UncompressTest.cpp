@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AssetsTestSupport.h"
+#include "assets-manager/ArchiveUnpacker.h"
 
 namespace fs = std::filesystem;
 
@@ -72,27 +75,35 @@ const UnpackCase kCases[] = {
     {"nested file", {{"a/b/c.txt", "abc"}}, true, {"a/", "a/b/", "a/b/c.txt"}},
     {"folder entry", {{"a/", ""}}, true, {"a/"}},
     {"empty archive", {}, true, {}},
+    // A failure takes back everything the archive brought, folders included.
     {"read error in the middle of an entry",
-     {{"first.txt", "1"}, {"broken.bin", kBrokenData, ZipEntry::kBrokenDeflate}, {"after.txt", "2"}},
+     {{"first.txt", "1"},
+      {"d/e/", ""},
+      {"broken.bin", kBrokenData, ZipEntry::kBrokenDeflate},
+      {"after.txt", "2"}},
      false,
-     {"first.txt"}},
-    {"parent part", {{"ok.txt", "1"}, {"../evil.txt", "x"}, {"after.txt", "2"}}, false, {"ok.txt"}},
-    {"parent part further in", {{"ok.txt", "1"}, {"a/../../evil.txt", "x"}}, false, {"ok.txt"}},
-    {"leading slash", {{"ok.txt", "1"}, {"/abs/evil.txt", "x"}}, false, {"ok.txt"}},
-    {"backslash", {{"ok.txt", "1"}, {"a\\..\\..\\evil.txt", "x"}}, false, {"ok.txt"}},
-    {"empty name", {{"ok.txt", "1"}, {"", "x"}}, false, {"ok.txt"}},
-    {"name of 512 bytes", {{"ok.txt", "1"}, {longName(512), "x"}}, false, {"ok.txt"}},
+     {}},
+    {"parent part", {{"ok.txt", "1"}, {"../evil.txt", "x"}, {"after.txt", "2"}}, false, {}},
+    {"parent part further in", {{"ok.txt", "1"}, {"a/../../evil.txt", "x"}}, false, {}},
+    {"leading slash", {{"ok.txt", "1"}, {"/abs/evil.txt", "x"}}, false, {}},
+    {"backslash", {{"ok.txt", "1"}, {"a\\..\\..\\evil.txt", "x"}}, false, {}},
+    {"empty name", {{"ok.txt", "1"}, {"", "x"}}, false, {}},
+    {"name of 512 bytes", {{"ok.txt", "1"}, {longName(512), "x"}}, false, {}},
     {"name of 511 bytes", {{longName(511), "x"}}, true, {kX + "/", kX + "/" + kX + "/", longName(511)}},
     {"dot parts stay inside", {{"./a/./b..c", "1"}}, true, {"a/", "a/b..c"}},
-    {"a file where a folder is", {{"a/b/", ""}, {"a/b", "x"}}, false, {"a/", "a/b/"}},
-    {"the temporary name", {{"ok.txt", "1"}, {"a/.zelvo-unpacking", "x"}}, false, {"ok.txt"}},
+    {"a file where a folder is", {{"a/b/", ""}, {"a/b", "x"}}, false, {}},
+    {"one name twice", {{"a.txt", "1"}, {"./a.txt", "2"}}, true, {"a.txt"}},
+    {"the temporary name", {{"ok.txt", "1"}, {"a/.zelvo-unpacking", "x"}}, false, {}},
+    {"the journal's name", {{"ok.txt", "1"}, {".zelvo-journal/files/ok.txt", "x"}}, false, {}},
+    {"the journal's name after ./", {{"ok.txt", "1"}, {"./.zelvo-journal", "x"}}, false, {}},
+    {"the journal's name further in", {{"ok.txt", "1"}, {"a/.zelvo-journal/x", "x"}}, false, {}},
     // The root version file goes in last, and only when everything else did; others are ordinary files.
     {"version file held back",
      {{"version.zelvo", "1.1"},
       {"sub/version.zelvo", "s"},
       {"broken.bin", kBrokenData, ZipEntry::kBrokenDeflate}},
      false,
-     {"sub/", "sub/version.zelvo"}},
+     {}},
     {"version file spelt with ./", {{"./version.zelvo", "1.1"}, {"../evil.txt", "x"}}, false, {}},
     {"version file put in place",
      {{"version.zelvo", "1.1"}, {"a.txt", "1"}},
@@ -131,24 +142,40 @@ TEST_F(AssetsUncompressTest, WrittenContentMatchesTheEntries) {
     EXPECT_FALSE(fs::is_symlink(storage_ + "/a.txt"));
     EXPECT_EQ(readFile(storage_ + "/a.txt"), "new");
     EXPECT_EQ(readFile(outside), "kept");
+
+    // A failed archive puts the link back, also one that leads nowhere.
+    fs::remove(storage_ + "/a.txt");
+    fs::create_symlink(documents_ + "nowhere", storage_ + "/a.txt");
+    writeFile(storage_ + "/" + AssetsManager::kTemporaryPackageName, makeZip({{"a.txt", "new"}, {"../x", ""}}));
+    EXPECT_FALSE(AssetsManager(nullptr, nullptr, storage_.c_str()).uncompress());
+    EXPECT_EQ(fs::read_symlink(storage_ + "/a.txt"), documents_ + "nowhere");
+    EXPECT_FALSE(fs::exists(storage_ + "/.zelvo-journal"));
 }
 
-// A storage folder holding the files of an earlier package, and the package that replaces them, whose
-// large file cannot be written whole under kSizeLimit.
+// A storage folder holding the files of an earlier package, and the package that replaces some of them
+// and adds others, whose large file cannot be written whole under kSizeLimit.
 class AssetsReplaceTest : public AssetsUncompressTest {
 protected:
     static const rlim_t kSizeLimit = 60000;
 
     void SetUp() override {
         AssetsUncompressTest::SetUp();
+        prepare();
+    }
+    void prepare() {
+        fs::remove_all(storage_);
         fs::create_directories(storage_ + "/c");
         for (const auto& file : kOld)
             writeFile(storage_ + "/" + file.first, file.second);
-        writeFile(storage_ + "/" + AssetsManager::kTemporaryPackageName,
-                  makeZip({{"version.zelvo", "1.1"},
-                           {"a.txt", "new a"},
-                           {"big.bin", pattern(100000)},
-                           {"c/d.txt", "new d"}}));
+        writePackage(makeZip({{"version.zelvo", "1.1"},
+                              {"a.txt", "new a"},
+                              {"n.txt", "new n"},
+                              {"e/f/g.txt", "new g"},
+                              {"big.bin", pattern(100000)},
+                              {"c/d.txt", "new d"}}));
+    }
+    void writePackage(const std::string& archive) {
+        writeFile(storage_ + "/" + AssetsManager::kTemporaryPackageName, archive);
     }
     bool uncompress() { return AssetsManager(nullptr, nullptr, storage_.c_str()).uncompress(); }
     // Every file by relative path, the package and the folders left out.
@@ -161,55 +188,108 @@ protected:
         }
         return out;
     }
+    // The folder holds the earlier package and nothing else: no added file or folder, no journal.
+    void expectOld() {
+        EXPECT_EQ(files(), kOld);
+        EXPECT_EQ(unpacked(),
+                  (std::vector<std::string>{"a.txt", "big.bin", "c/", "c/d.txt", "version.zelvo"}));
+    }
     // In a child process: the kernel ends it in the middle of the large file.
     void unpackUntilKilled() {
         const rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         signal(SIGXFSZ, SIG_DFL);
-        limitFileSize();
+        limitFileSize(kSizeLimit);
         uncompress();
         _exit(0);
     }
-    static void limitFileSize() {
-        const rlimit limit = {kSizeLimit, RLIM_INFINITY};
+    static void limitFileSize(rlim_t bytes) {
+        const rlimit limit = {bytes, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
 
     const std::map<std::string, std::string> kOld = {
         {"version.zelvo", "1.0"}, {"a.txt", "old a"}, {"big.bin", "old big"}, {"c/d.txt", "old d"}};
-    const std::map<std::string, std::string> kNew = {
-        {"version.zelvo", "1.1"}, {"a.txt", "new a"}, {"big.bin", pattern(100000)}, {"c/d.txt", "new d"}};
+    const std::map<std::string, std::string> kNew = {{"version.zelvo", "1.1"},     {"a.txt", "new a"},
+                                                     {"n.txt", "new n"},           {"e/f/g.txt", "new g"},
+                                                     {"big.bin", pattern(100000)}, {"c/d.txt", "new d"}};
 };
 
-TEST_F(AssetsReplaceTest, AWriteThatFailsMidwayLeavesEveryFileOldOrNewAndTheVersionOld) {
+// The disk fills (here: the file-size limit) while a file is written, or while the journal records a
+// change; either way the archive fails and takes back what it had changed.
+TEST_F(AssetsReplaceTest, AnUnpackingThatCannotWriteLeavesTheFolderAsItWas) {
+    std::vector<ZipEntry> emptyFiles;
+    for (int i = 0; i < 20; ++i)
+        emptyFiles.push_back({"empty/e" + std::to_string(i), ""});
+    emptyFiles.push_back({"a.txt", ""});
+    const struct {
+        const char* name;
+        std::string archive;  // empty: the one of SetUp
+        rlim_t limit;
+    } cases[] = {
+        {"a file", "", kSizeLimit},
+        // Empty files need no room; the list of added names outgrows the limit in the middle of a record.
+        {"a record", makeZip(emptyFiles), 100},
+    };
     rlimit before;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    limitFileSize();
-    const bool ok = uncompress();
-    setrlimit(RLIMIT_FSIZE, &before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.archive.empty())
+            writePackage(c.archive);
+        limitFileSize(c.limit);
+        const bool ok = uncompress();
+        setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_FALSE(ok);
+        expectOld();
+    }
     signal(SIGXFSZ, handler);
-
-    EXPECT_FALSE(ok);
-    std::map<std::string, std::string> expected = kOld;
-    expected["a.txt"] = "new a";
-    EXPECT_EQ(files(), expected);
 }
 
-TEST_F(AssetsReplaceTest, ARunKilledMidwayLeavesEveryFileOldOrNewAndTheNextRunSweepsAndCompletes) {
-    EXPECT_EXIT(unpackUntilKilled(), testing::KilledBySignal(SIGXFSZ), "");
-    std::map<std::string, std::string> expected = kOld;
-    expected["a.txt"] = "new a";
-    std::map<std::string, std::string> found = files();
-    ASSERT_EQ(found.count(".zelvo-unpacking"), 1u);
-    EXPECT_EQ(found[".zelvo-unpacking"].size(), static_cast<size_t>(kSizeLimit));
-    found.erase(".zelvo-unpacking");
-    EXPECT_EQ(found, expected);
+// A run killed in the middle leaves every file old or new and its journal. The next start, or the next
+// unpacking, undoes it, also when an undo was itself cut short or the journal's last record is.
+TEST_F(AssetsReplaceTest, ARunKilledMidwayIsUndoneBeforeTheFolderIsUsedAgain) {
+    const std::string journal = storage_ + "/.zelvo-journal/";
+    const struct {
+        const char* name;
+        std::function<void()> tamper;
+        bool byUnpacking;  // else at the start
+    } cases[] = {
+        {"at the start", [] {}, false},
+        {"by the next unpacking, which then completes", [] {}, true},
+        {"an undo cut short",
+         [&] {
+             fs::rename(journal + "files/a.txt", storage_ + "/a.txt");
+             fs::remove(storage_ + "/n.txt");
+         },
+         false},
+        {"a record cut short", [&] { std::ofstream(journal + "changes", std::ios::app) << "fc/d.txt"; },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        EXPECT_EXIT(unpackUntilKilled(), testing::KilledBySignal(SIGXFSZ), "");
+        std::map<std::string, std::string> found = files();
+        EXPECT_EQ(found["a.txt"], "new a");
+        EXPECT_EQ(found["n.txt"], "new n");
+        EXPECT_EQ(found["e/f/g.txt"], "new g");
+        EXPECT_EQ(found["c/d.txt"], "old d");
+        EXPECT_EQ(found["version.zelvo"], "1.0");
+        EXPECT_EQ(found[".zelvo-journal/files/a.txt"], "old a");
+        EXPECT_EQ(found[".zelvo-unpacking"].size(), static_cast<size_t>(kSizeLimit));
 
-    // A leftover elsewhere goes too; the package is then unpacked whole.
-    writeFile(storage_ + "/c/.zelvo-unpacking", "left");
-    ASSERT_TRUE(uncompress());
-    EXPECT_EQ(files(), kNew);
+        c.tamper();
+        if (c.byUnpacking) {
+            ASSERT_TRUE(uncompress());
+            EXPECT_EQ(files(), kNew);
+            EXPECT_FALSE(fs::exists(journal));
+            continue;
+        }
+        cocos2d::extension::recoverInterruptedUnpack(storage_ + "/");
+        expectOld();
+    }
 }
 
 TEST_F(AssetsUncompressTest, WhatIsNotAnArchiveFails) {

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -153,6 +154,38 @@ protected:
         return started;
     }
 
+    // An earlier update in tmpdir: version 1.0 and old copies of the files given, all with the same
+    // content. Returns every file it wrote.
+    std::map<std::string, std::string> writeEarlierVersion(const std::vector<std::string>& names) {
+        std::map<std::string, std::string> files{{"version.zelvo", "1.0\n"}, {"res/only-old.txt", "old only"}};
+        for (const std::string& name : names)
+            files[name] = "old " + name;
+        for (const auto& file : files)
+            writeFile(tmpdir() + file.first, file.second);
+        return files;
+    }
+    // Every file in tmpdir with its content; any other entry but a folder, or an empty folder, shows by
+    // its name with the content "?".
+    std::map<std::string, std::string> tmpdirFiles() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(tmpdir())) {
+            const std::string name = fs::relative(e.path(), tmpdir()).string();
+            if (e.is_regular_file())
+                files[name] = e2e::readFile(e.path().string());
+            else if (!e.is_directory() || fs::is_empty(e.path()))
+                files[name] = "?";
+        }
+        return files;
+    }
+    // A start with nothing listening where the resource server was: the check fails at once and the game
+    // enters with what tmpdir holds.
+    void expectStartWithoutResourceServerEntersTheBundle() {
+        const ZelvoRun run = e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", e2e::unusedPort()),
+                                           {"wait-for main.js of the bundle", "quit"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.lines("screen: ").back(), kBundleScreen) << run.err;
+    }
+
     // The run after a failed one finds the package again, downloads it and enters its main.js.
     void expectNextRunUpdatesAndEnters(const std::string& packages) {
         DemoServer server;
@@ -188,45 +221,53 @@ TEST_F(FaultTest, ResourceServerKilledMidDownloadFailsTheUpdateAndTheNextRunReco
     EXPECT_EQ(run.lines("screen: ").back(), std::string("screen: ") + kFailedText) << run.err;
     EXPECT_THAT(run.err, Not(HasSubstr("main.js of")));
     EXPECT_FALSE(e2e::fileExists(tmpdir() + "version.zelvo"));
+    EXPECT_FALSE(e2e::fileExists(tmpdir() + "cocos2dx-update-temp-package.zip"));
     expectNextRunUpdatesAndEnters(ZELVO_DEMO_DIR "/packages");
 }
 
-TEST_F(FaultTest, KilledWhileUnpackingLeavesEveryFileOldOrNewAndTheVersionWhereItWas) {
-    // Enough files that unpacking takes a while; each file's content names it.
+// Killed in the middle of unpacking over an earlier version: the next start, even without the resource
+// server, has every file of the earlier version and none of the package, and the run after that updates.
+TEST_F(FaultTest, KilledWhileUnpackingIsUndoneAtTheNextStart) {
+    // Enough files that unpacking takes a while; each file's content names it. Every other one replaces
+    // a file of the earlier version, the rest are new.
     std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> earlier;
     for (int i = 0; i < 3000; ++i) {
         const std::string name = "res/f" + std::to_string(10000 + i) + ".txt";
         files.emplace_back(name, std::string(16384, static_cast<char>('a' + i % 26)) + name);
+        if (i % 2 == 0)
+            earlier.push_back(name);
     }
     const std::string packages = packagesWith(files);
+    const std::map<std::string, std::string> before = writeEarlierVersion(earlier);
     DemoServer server;
     ASSERT_TRUE(startServer(server, packages));
     e2e::ZelvoProcess zelvo(settings(ZELVO_DEMO_DIR "/bundle", server.port()),
                             {"wait-for 发现新资源啦", "", "wait-for main.js of package", "quit"});
-    ASSERT_TRUE(zelvo.waitUntil([&] { return fs::exists(tmpdir() + "res"); }));
+    // Killed once the unpacking has made some of its changes.
+    const std::string journal = tmpdir() + ".zelvo-journal/";
+    ASSERT_TRUE(zelvo.waitUntil([&] {
+        std::error_code ignored;
+        return fs::file_size(journal + "changes", ignored) > 1000 && fs::exists(journal + "files/res");
+    }));
     zelvo.kill(SIGKILL);
     const ZelvoRun run = zelvo.finish();
     ASSERT_EQ(run.status, -1) << "not killed: " << run.err;
-
-    EXPECT_FALSE(e2e::fileExists(tmpdir() + "version.zelvo"));
-    for (const auto& file : files) {
-        if (e2e::fileExists(tmpdir() + file.first)) {
-            ASSERT_EQ(e2e::readFile(tmpdir() + file.first), file.second) << file.first;
-        }
-    }
-    if (e2e::fileExists(tmpdir() + "main.js")) {
-        EXPECT_EQ(e2e::readFile(tmpdir() + "main.js"), e2e::readFile(packages + "/1.1/main.js"));
-    }
     server.stop();
+
+    expectStartWithoutResourceServerEntersTheBundle();
+    EXPECT_EQ(tmpdirFiles(), before);
     expectNextRunUpdatesAndEnters(packages);
 }
 
-TEST_F(FaultTest, FullDiskWhileUnpackingFailsTheUpdateAndKeepsTheOldVersion) {
+TEST_F(FaultTest, FullDiskWhileUnpackingFailsTheUpdateAndLeavesTheFolderAsItWas) {
     if (sanitized()) {
         GTEST_SKIP() << "the sanitizers' own files may pass the file-size limit";
     }
     // The big file compresses to almost nothing, so the download fits and the unpacking does not.
-    const std::string packages = packagesWith({{"res/big.bin", std::string(4 << 20, 'z')}});
+    const std::string packages =
+        packagesWith({{"res/a.txt", "new a"}, {"res/new/b.txt", "new b"}, {"res/big.bin", std::string(4 << 20, 'z')}});
+    const std::map<std::string, std::string> before = writeEarlierVersion({"res/a.txt", "main.js"});
     DemoServer server;
     ASSERT_TRUE(startServer(server, packages));
     e2e::ProcessLimits limits;
@@ -236,11 +277,8 @@ TEST_F(FaultTest, FullDiskWhileUnpackingFailsTheUpdateAndKeepsTheOldVersion) {
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.lines("screen: ").back(), std::string("screen: ") + kFailedText) << run.err;
-    EXPECT_FALSE(e2e::fileExists(tmpdir() + "version.zelvo"));
-    EXPECT_FALSE(e2e::fileExists(tmpdir() + "res/big.bin"));
-    if (e2e::fileExists(tmpdir() + "main.js")) {
-        EXPECT_EQ(e2e::readFile(tmpdir() + "main.js"), e2e::readFile(packages + "/1.1/main.js"));
-    }
+    // The folder as it was, the package gone.
+    EXPECT_EQ(tmpdirFiles(), before);
     server.stop();
     fs::remove(packages + "/1.1/res/big.bin");
     expectNextRunUpdatesAndEnters(packages);

@@ -43,19 +43,6 @@ private:
     std::string m_name;
 };
 
-// A loopback port that nothing listens on: taken from the system, then let go.
-int unusedPort() {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-    close(sock);
-    return ntohs(address.sin_port);
-}
-
 std::string repeated(const std::string& text, int times) {
     std::string result;
     for (int i = 0; i < times; ++i)
@@ -171,7 +158,7 @@ TEST(ShellOutputTest, ABundleLackingImagesOfTheUpdateScreenIsToldAtStartInOneLin
 }
 
 TEST(ShellOutputTest, ARefusedConnectionIsLoggedWithItsAddressAndReason) {
-    const std::string host = "127.0.0.1:" + std::to_string(unusedPort());
+    const std::string host = "127.0.0.1:" + std::to_string(e2e::unusedPort());
     e2e::TempFolder folder;
     const ZelvoRun run = e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents",
                                         folder.path() + "/Documents", "--resource-host", host},

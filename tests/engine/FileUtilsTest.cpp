@@ -144,6 +144,28 @@ TEST_F(FileUtilsTest, FileUnpackedAfterAMissIsFoundByTheNextLookup) {
     EXPECT_EQ(utils_.fullPathForFilename("res/new.png"), bundle() + "res/new.png");
 }
 
+// What an unpacking keeps in its journal is never taken for a resource, however the name reaches it.
+TEST_F(FileUtilsTest, NothingInAnUnpackingsJournalIsFound) {
+    write(tmpdir() + ".zelvo-journal/files/res/a.png", "old");
+    write(tmpdir() + ".zelvo-journaled/a.png", "a resource");
+    write(tmpdir() + "res/b.png", "b");
+    putTmpdirFirst();
+    const struct {
+        std::string name;
+        bool found;
+    } cases[] = {
+        {".zelvo-journal/files/res/a.png", false},
+        {"res/../.zelvo-journal/files/res/a.png", false},
+        {"./.zelvo-journal/files/res/a.png", false},
+        {".zelvo-journaled/a.png", true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = utils_.fullPathForFilename(c.name.c_str());
+        EXPECT_EQ(path != c.name, c.found) << c.name;
+        EXPECT_EQ(utils_.isFileExist(tmpdir() + c.name), c.found) << c.name;
+    }
+}
+
 TEST_F(FileUtilsTest, AbsoluteNamesAreReturnedUnchanged) {
     write(root_ + "abs.db", "");
     write(bundle() + root_ + "missing.db", "");  // the same name below the bundle must not be taken

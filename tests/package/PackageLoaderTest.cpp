@@ -45,14 +45,14 @@ const DownloadCase kDownloads[] = {
     {"URL ending in /", kDotMarker, "/p/", 0, "/p/", kZip, "reset:", kZipTree},
     {"empty archive", kZipMarker, "/p/e.zip", 2, "/p/e.zip", makeZip({}), "zip:e.zip", {}},
     {"404 page for a zip", kZipMarker, "/p/missing.zip", 2, "", "", "error:missing.zip", {}},
-    {"zip-slip refused, what came before stays",
+    {"zip-slip refused, nothing of the package stays",
      kZipMarker,
      "/p/s.zip",
      2,
      "/p/s.zip",
      makeZip({{"ok.txt", "1"}, {"../evil.txt", "x"}}),
      "error:s.zip",
-     {"ok.txt"}},
+     {}},
     // A folder in the place of the save name fails the download and stays: that shows the save name.
     {"saved as res.zip", kDotMarker, "/p/res", 3, "/p/res", kZip, "error:res", {"res.zip/"}, "res.zip"},
     {"saved as a.zip?v=3",
@@ -205,6 +205,16 @@ TEST_F(PackageTest, APackageMakesItsFoldersAndReplacesFilesLeavingTheUmask) {
     EXPECT_EQ(fs::status(tmpdir_ + "a").permissions(), fs::perms::owner_all);
 }
 
+// A package that fails part way takes back what it replaced and added.
+TEST_F(PackageTest, AFailedPackageLeavesTheFolderAsItWas) {
+    writeFile(tmpdir_ + "a/b/c.png", "old");
+    server_.serve("/p/a.zip", makeZip({{"a/b/c.png", "new"}, {"d/e/f.png", "f"}, {"../evil.txt", "x"}}));
+    ASSERT_TRUE(loader_->addToDownLoad(server_.url("/p/a.zip").c_str(), 2));
+    EXPECT_EQ(logAfter(1), "error:a.zip");
+    EXPECT_EQ(tmpdirTree(), (std::vector<std::string>{"a/", "a/b/", "a/b/c.png"}));
+    EXPECT_EQ(readFile(tmpdir_ + "a/b/c.png"), "old");
+}
+
 // The failure leaves the URL's entry, so the completion still finds the kind given last.
 TEST_F(PackageTest, AFailureLeavesThePendingKindForTheCompletionInFlight) {
     server_.serve("/p/a.zip", kZip);
@@ -251,13 +261,23 @@ TEST_F(PackageTest, FileNamesReachTheScriptsEscaped) {
 
 TEST_F(PackageTest, CheckDownloadResAsksTheDownloadFolder) {
     writeFile(tmpdir_ + "cards/c12", "c");
+    writeFile(tmpdir_ + ".zelvo-journal/files/cards/c11", "an unpacking's journal");
     writeFile(tmpdir_ + "a.pngzelvo", "scrambled");
     writeFile(bundle_ + "bundled.png", "b");
     const struct {
         const char* name;
         bool exists;
-    } kNames[] = {{"", true},           {"cards", true},  {"cards/c12", true},  {"a.png", true},
-                  {"a.pngzelvo", true}, {"b.png", false}, {"cards/c13", false}, {"bundled.png", false}};
+    } kNames[] = {{"", true},
+                  {"cards", true},
+                  {"cards/c12", true},
+                  {"a.png", true},
+                  {"a.pngzelvo", true},
+                  {"b.png", false},
+                  {"cards/c13", false},
+                  {"bundled.png", false},
+                  {".zelvo-journal", false},
+                  {".zelvo-journal/files/cards/c11", false},
+                  {"cards/../.zelvo-journal/files", false}};
     for (const auto& n : kNames)
         EXPECT_EQ(loader_->checkDownloadRes(n.name), n.exists) << n.name;
 }
@@ -267,10 +287,15 @@ TEST_F(PackageTest, UnzipRawFileToStringReadsThroughTheSearchPathsTmpdirFirst) {
     writeFile(bundle_ + "both.gz", gzipText("bundle"));
     writeFile(tmpdir_ + "both.gz", gzipText("tmpdir"));
     writeFile(tmpdir_ + "nul.gz", gzipText(std::string("ab\0cd", 5)));
+    writeFile(tmpdir_ + ".zelvo-journal/files/j.json", "{}");
     const struct {
         const char* name;
         std::string text;
-    } kFiles[] = {{"plain.json", "{\"plain\":1}"}, {"both.gz", "tmpdir"}, {"nul.gz", "ab"}, {"none.gz", ""}};
+    } kFiles[] = {{"plain.json", "{\"plain\":1}"},
+                  {"both.gz", "tmpdir"},
+                  {"nul.gz", "ab"},
+                  {"none.gz", ""},
+                  {".zelvo-journal/files/j.json", ""}};
     for (const auto& f : kFiles)
         EXPECT_EQ(loader_->unzipRawFileToString(f.name), f.text) << f.name;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -93,6 +94,32 @@ TEST_F(UpdateScreenTest, BuildingTheScreenMakesTmpdirPutsItFirstAndLaysOutTheScr
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FLOAT_EQ(barOf(screen)->getScaleX(), 0);
     EXPECT_TRUE(screen->visibleTexts().empty());
+    screen->release();
+}
+
+// A killed run left an unpacking half done (a file replaced, a file and a folder added) and its package:
+// the screen takes the folder back to the earlier version before it reads from it, and drops the package.
+TEST_F(UpdateScreenTest, BuildingTheScreenUndoesAKilledUnpackingAndDropsItsPackage) {
+    const std::string journal = storage_ + "/.zelvo-journal/";
+    fs::create_directories(storage_ + "/res");
+    fs::create_directories(storage_ + "/added");
+    writeFile(storage_ + "/res/a.txt", "old");
+    fs::create_directories(journal + "files/res");
+    fs::create_hard_link(storage_ + "/res/a.txt", journal + "files/res/a.txt");
+    writeFile(storage_ + "/res/a.txt.new", "new");
+    fs::rename(storage_ + "/res/a.txt.new", storage_ + "/res/a.txt");
+    writeFile(storage_ + "/added/b.txt", "added");
+    writeFile(storage_ + "/added/.zelvo-unpacking", "half");
+    std::ofstream(journal + "changes", std::ios::binary) << std::string("dadded\0fadded/b.txt\0", 20);
+    writeFile(storage_ + "/cocos2dx-update-temp-package.zip", "package");
+
+    UpdateLayer* screen = new UpdateLayer();
+    EXPECT_EQ(readFile(storage_ + "/res/a.txt"), "old");
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(storage_))
+        names.push_back(fs::relative(e.path(), storage_).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Texts{"res", "res/a.txt"}));
     screen->release();
 }
 

@@ -11,6 +11,18 @@
 
 namespace cocos2d {
 
+const char kUnpackJournalName[] = ".zelvo-journal";
+
+bool isInUnpackJournal(const std::string& path) {
+    const size_t length = sizeof kUnpackJournalName - 1;
+    for (size_t at = path.find(kUnpackJournalName); at != std::string::npos;
+         at = path.find(kUnpackJournalName, at + 1)) {
+        if ((at == 0 || path[at - 1] == '/') && (at + length == path.size() || path[at + length] == '/'))
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 bool isRegularFile(const std::string& path) {
@@ -81,7 +93,7 @@ std::string CCFileUtils::fullPathForFilename(const char* filename) {
     if (!filename || !*filename) {
         return std::string();
     }
-    if (filename[0] == '/') {
+    if (filename[0] == '/' || isInUnpackJournal(filename)) {
         return filename;
     }
     for (const std::string& folder : m_searchPathArray) {

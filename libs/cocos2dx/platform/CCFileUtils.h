@@ -6,6 +6,12 @@
 
 namespace cocos2d {
 
+// The folder in which an unpacking keeps, until it ends, what it replaces in the folder it unpacks into.
+// Nothing in it is ever found by name.
+extern const char kUnpackJournalName[];
+// True when a "/"-separated part of `path` is the journal's name.
+bool isInUnpackJournal(const std::string& path);
+
 // Resolves resource names through the search paths and reads whole files. Names resolve without any
 // cache, so a file unpacked into the writable folder during a run is found by the next lookup.
 // getFileData and fullPathForFilename may run on worker threads while the main thread leaves the search
@@ -26,7 +32,8 @@ public:
     virtual unsigned char* getFileData(const char* filename, const char* mode, unsigned long* size);
 
     // An absolute name is returned unchanged. Otherwise the search paths in order, then the bundle root:
-    // the first folder that holds a regular file of that name wins. The name itself when none does.
+    // the first folder that holds a regular file of that name wins. The name itself when none does, and
+    // always for a name that leads through an unpacking's journal.
     virtual std::string fullPathForFilename(const char* filename);
 
     const std::vector<std::string>& getSearchPaths() const { return m_searchPathArray; }
@@ -37,8 +44,9 @@ public:
     // The Documents folder followed by "/".
     virtual std::string getWritablePath() = 0;
 
-    // Empty: false. An absolute path is asked of the file system (a folder counts); any other path is
-    // asked of the bundle root alone. The search paths play no part.
+    // Empty, or leading through an unpacking's journal: false. An absolute path is asked of the file
+    // system (a folder counts); any other path is asked of the bundle root alone. The search paths play
+    // no part.
     virtual bool isFileExist(const std::string& path) = 0;
 
 protected:

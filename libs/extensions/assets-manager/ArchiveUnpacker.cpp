@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,20 +12,24 @@
 #include <system_error>
 #include <vector>
 
+#include "assets-manager/UnpackJournal.h"
+#include "platform/CCFileUtils.h"
+
 namespace cocos2d {
 namespace extension {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const size_t kEntryNameBufferSize = 512;
 const size_t kUnpackChunkSize = 8192;
 const size_t kEndRecordSize = 22;
-// The name every entry is written under before it replaces its file; also how the sweep knows leftovers.
-const char kPartName[] = ".zelvo-unpacking";
 const char kVersionFileName[] = "version.zelvo";
 
 // The asset manager's worker and the package loader unpack into the same folder; serialised, the sweep
-// can never take a temporary file that another unpacking is still writing.
+// can never take a temporary file that another unpacking is still writing, nor an undo a journal that
+// another is still keeping.
 std::mutex& unpackMutex() {
     static std::mutex* mutex = new std::mutex();  // never destroyed: a worker may outlive static teardown
     return *mutex;
@@ -35,12 +40,13 @@ const char* lastPart(const char* name) {
     return slash != nullptr ? slash + 1 : name;
 }
 
-// An entry may only name something inside the folder, must fit the name buffer, and may not take the
-// temporary name, which the next sweep would delete.
+// An entry may only name something inside the folder, must fit the name buffer, and may take neither the
+// temporary name, which the next sweep would delete, nor pass through the journal's.
 bool isSafeEntryName(const char* name, uLong length) {
     if (length == 0 || length >= kEntryNameBufferSize || strlen(name) != length)
         return false;
-    if (name[0] == '/' || strchr(name, '\\') != nullptr || strcmp(lastPart(name), kPartName) == 0)
+    if (name[0] == '/' || strchr(name, '\\') != nullptr || strcmp(lastPart(name), kUnpackingPartName) == 0 ||
+        isInUnpackJournal(name))
         return false;
     for (const char* part = name;;) {
         const char* slash = strchr(part, '/');
@@ -58,6 +64,14 @@ bool isRootVersionFile(const char* name) {
     while (name[0] == '/' || (name[0] == '.' && name[1] == '/'))
         name += name[0] == '/' ? 1 : 2;
     return strcmp(name, kVersionFileName) == 0;
+}
+
+// One spelling per place, so that "./a" and "a" are one name to the journal.
+std::string normalName(const std::string& name) {
+    std::string normal = fs::path(name).lexically_normal().string();
+    if (!normal.empty() && normal.back() == '/')
+        normal.pop_back();
+    return normal;
 }
 
 // minizip's reader does not find an end record at the very start of the file, so it refuses an archive
@@ -78,14 +92,15 @@ bool isEmptyArchive(const std::string& path) {
     return entries == 0 && size == static_cast<long>(kEndRecordSize + commentLength);
 }
 
-// Deletes the temporary files of an unpacking that was killed, anywhere under the folder.
+// Deletes the temporary files of an unpacking that was killed, anywhere under the folder but the journal.
 void sweepLeftovers(const std::string& folder) {
-    namespace fs = std::filesystem;
     std::error_code error;
     std::vector<fs::path> leftovers;
     fs::recursive_directory_iterator it(folder.empty() ? "." : folder, error);
     for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-        if (it->path().filename() == kPartName && !it->is_directory(error))
+        if (it.depth() == 0 && it->path().filename() == kUnpackJournalName)
+            it.disable_recursion_pending();
+        else if (it->path().filename() == kUnpackingPartName && !it->is_directory(error))
             leftovers.push_back(it->path());
     }
     for (const fs::path& path : leftovers)
@@ -93,10 +108,10 @@ void sweepLeftovers(const std::string& folder) {
 }
 
 // Puts the whole temporary file `part` in the place of `target` in one step. An existing file is swapped
-// with it and its old content then deleted under the temporary name: renaming over it would make ext4
-// start writing the new file back at once (its replace-by-rename rule), which made unpacking over an
-// earlier package far slower than into an empty folder. Anything but a plain file in the way is left to
-// the rename, which refuses a folder.
+// with it and its old content then dropped under the temporary name (the journal holds its own link):
+// renaming over it would make ext4 start writing the new file back at once (its replace-by-rename rule),
+// which made unpacking over an earlier package far slower than into an empty folder. Anything but a
+// plain file in the way is left to the rename, which refuses a folder.
 bool replaceWith(const std::string& part, const std::string& target) {
     struct stat existing;
     if (lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
@@ -107,13 +122,15 @@ bool replaceWith(const std::string& part, const std::string& target) {
     return rename(part.c_str(), target.c_str()) == 0;
 }
 
-// Streams the current entry into a temporary file beside `target` and renames it over `target` once it
-// is whole; false on a read, write, close or checksum failure, with the temporary file gone. The entry is
-// closed either way.
-bool unpackCurrentEntry(unzFile zip, const std::string& target) {
+std::string partBeside(const std::string& target) {
+    return target.substr(0, target.rfind('/') + 1) + kUnpackingPartName;
+}
+
+// Streams the current entry into the temporary file `part`; false on a read, write, close or checksum
+// failure, with the temporary file gone. The entry is closed either way.
+bool writeCurrentEntry(unzFile zip, const std::string& part) {
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return false;
-    const std::string part = target.substr(0, target.rfind('/') + 1) + kPartName;
     FILE* out = fopen(part.c_str(), "wb");
     if (out == nullptr) {
         unzCloseCurrentFile(zip);
@@ -131,10 +148,87 @@ bool unpackCurrentEntry(unzFile zip, const std::string& target) {
     written = fclose(out) == 0 && written && got == 0;
     // Reports a checksum mismatch once the whole entry has been read.
     written = unzCloseCurrentFile(zip) == UNZ_OK && written;
-    if (written && replaceWith(part, target))
+    if (!written)
+        remove(part.c_str());
+    return written;
+}
+
+// The written entry `name` into its place, recorded first.
+bool putInPlace(UnpackJournal& journal, const std::string& folder, const std::string& name,
+                const std::string& part) {
+    if (journal.recordFile(normalName(name)) && replaceWith(part, folder + name))
         return true;
     remove(part.c_str());
     return false;
+}
+
+// Every file the unpacking wrote, the held-back version file among them, on the disk before the version
+// file names the new version: one flush of the folder's file system costs less than one per file.
+bool flushFolder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = syncfs(fd) == 0;
+    close(fd);
+    return flushed;
+}
+
+// Unpacks every entry of the open archive, the root version file last; false at the first failure.
+bool unpackEntries(unzFile zip, const std::string& folder, UnpackJournal& journal) {
+    unz_global_info global;
+    if (unzGetGlobalInfo(zip, &global) != UNZ_OK)
+        return false;
+    bool versionHeld = false;
+    unz_file_pos versionEntry;
+    std::string versionName;
+    for (uLong i = 0; i < global.number_entry; ++i) {
+        unz_file_info info;
+        char name[kEntryNameBufferSize];
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            !isSafeEntryName(name, info.size_filename))
+            return false;
+        for (const char* slash = strchr(name, '/'); slash != nullptr; slash = strchr(slash + 1, '/')) {
+            const std::string parent(name, static_cast<size_t>(slash - name));
+            if (!journal.recordFolder(normalName(parent)))
+                return false;
+            makeFolder(folder + parent);
+        }
+        // A folder entry was made above. A symbolic-link entry has no special handling: its target text
+        // is written as a plain file.
+        const bool isFolder = name[info.size_filename - 1] == '/';
+        if (!isFolder && isRootVersionFile(name)) {
+            // A later copy in the same archive wins, as it would when written in order.
+            if (unzGetFilePos(zip, &versionEntry) != UNZ_OK)
+                return false;
+            versionHeld = true;
+            versionName = name;
+        } else if (!isFolder) {
+            const std::string part = partBeside(folder + name);
+            if (!writeCurrentEntry(zip, part) || !putInPlace(journal, folder, name, part))
+                return false;
+        }
+        if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK)
+            return false;
+    }
+    if (!versionHeld)
+        return true;
+    const std::string part = partBeside(folder + versionName);
+    if (unzGoToFilePos(zip, &versionEntry) != UNZ_OK || !writeCurrentEntry(zip, part))
+        return false;
+    if (!flushFolder(folder)) {
+        remove(part.c_str());
+        return false;
+    }
+    return putInPlace(journal, folder, versionName, part);
+}
+
+// What a killed unpacking left: its journal undone, then its temporary files deleted. False when the
+// journal stays.
+bool recoverLocked(const std::string& folder) {
+    if (!undoUnpackJournal(folder))
+        return false;
+    sweepLeftovers(folder);
+    return true;
 }
 
 }  // namespace
@@ -146,45 +240,25 @@ void makeFolder(const std::string& path) {
 
 bool unpackArchive(const std::string& archivePath, const std::string& folder) {
     std::lock_guard<std::mutex> lock(unpackMutex());
-    sweepLeftovers(folder);
+    if (!recoverLocked(folder))
+        return false;
     unzFile zip = unzOpen(archivePath.c_str());
     if (zip == nullptr)
         return isEmptyArchive(archivePath);
-    unz_global_info global;
-    bool ok = unzGetGlobalInfo(zip, &global) == UNZ_OK;
-    bool versionHeld = false;
-    unz_file_pos versionEntry;
-    std::string versionName;
-    for (uLong i = 0; ok && i < global.number_entry; ++i) {
-        unz_file_info info;
-        char name[kEntryNameBufferSize];
-        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            !isSafeEntryName(name, info.size_filename)) {
-            ok = false;
-            break;
-        }
-        for (const char* slash = strchr(name, '/'); slash != nullptr; slash = strchr(slash + 1, '/')) {
-            makeFolder(folder + std::string(name, static_cast<size_t>(slash - name)));
-        }
-        // A folder entry was made above. A symbolic-link entry has no special handling: its target text
-        // is written as a plain file.
-        const bool isFolder = name[info.size_filename - 1] == '/';
-        if (!isFolder && isRootVersionFile(name)) {
-            // A later copy in the same archive wins, as it would when written in order.
-            versionHeld = unzGetFilePos(zip, &versionEntry) == UNZ_OK;
-            ok = versionHeld;
-            versionName = name;
-        } else if (!isFolder) {
-            ok = unpackCurrentEntry(zip, folder + name);
-        }
-        if (ok && i + 1 < global.number_entry)
-            ok = unzGoToNextFile(zip) == UNZ_OK;
-    }
-    if (ok && versionHeld) {
-        ok = unzGoToFilePos(zip, &versionEntry) == UNZ_OK && unpackCurrentEntry(zip, folder + versionName);
-    }
+    UnpackJournal journal(folder);
+    bool ok = journal.open() && unpackEntries(zip, folder, journal);
     unzClose(zip);
+    ok = ok && journal.commit();
+    if (!ok)
+        undoUnpackJournal(folder);
     return ok;
+}
+
+void recoverInterruptedUnpack(const std::string& folder) {
+    std::unique_lock<std::mutex> lock(unpackMutex(), std::try_to_lock);
+    // An unpacking that runs keeps its own journal and undoes it itself when it fails.
+    if (lock.owns_lock())
+        recoverLocked(folder);
 }
 
 }  // namespace extension

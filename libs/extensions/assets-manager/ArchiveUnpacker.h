@@ -9,16 +9,26 @@ namespace extension {
 // Unpacks the zip archive at `archivePath` into `folder` (empty, or ending in "/"), entry by entry in the
 // archive's order, making the folders every name needs. Any thread; one unpacking runs at a time.
 //
-// Each file is written beside its place under a temporary name and put in its place in one step once it is
-// whole (written, closed, its checksum right), so a file is always either its old or its new content; the
-// temporary file of a failed entry is deleted at once, and those a killed run left behind are swept at
-// the start of the next unpacking. The archive's root "version.zelvo", which names the resource version,
-// is put in place only after every other entry, and not at all when one failed.
+// An archive goes in whole or not at all. Each file is written beside its place under a temporary name
+// and put in its place in one step once it is whole (written, closed, its checksum right), so a file is
+// always either its old or its new content; every change is first recorded in the folder's journal
+// (UnpackJournal), and a failed unpacking undoes its journal before it returns, so the folder is then as
+// it was. The archive's root "version.zelvo", which names the resource version, is put in place only
+// after every other entry and after what was written has been flushed to the disk; the journal goes once
+// it is in place (after the last entry when there is none).
 //
-// The first failure ends the unpacking (false): an archive that cannot be opened or walked, an entry
-// name that would leave the folder or that the name buffer cannot hold, an entry that cannot be read or
-// written. What was unpacked before it stays. An archive without entries gives true.
+// A journal and temporary files that a killed run left behind are undone and swept first; when the
+// journal cannot be undone, nothing is unpacked (false).
+//
+// The first failure fails the unpacking (false): an archive that cannot be opened or walked, an entry
+// name that would leave the folder, that the name buffer cannot hold, that takes the temporary name or
+// passes through the journal's, an entry that cannot be read, written or recorded (a full disk). An archive
+// without entries gives true.
 bool unpackArchive(const std::string& archivePath, const std::string& folder);
+
+// Undoes the journal of an unpacking into `folder` that a killed run left behind and deletes its temporary
+// files, before anything is read from the folder. When an unpacking runs, this is left to it.
+void recoverInterruptedUnpack(const std::string& folder);
 
 // Makes a folder with mode 0777 whatever the umask, which other threads may rely on and so is left
 // alone. A folder that exists already is left as it is.

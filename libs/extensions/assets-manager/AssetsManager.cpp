@@ -78,6 +78,11 @@ void AssetsManager::sendErrorMessage(ErrorCode code, AssetsManager* manager) {
     postMessage(kMsgError, new ErrorInfo{code, manager != nullptr ? manager : this});
 }
 
+void AssetsManager::failUpdate(ErrorCode code) {
+    remove(temporaryPackagePath().c_str());
+    sendErrorMessage(code);
+}
+
 bool AssetsManager::performRequest(CURL* curl, const char* method, const std::string& url) {
     std::string why;
     if (performTransfer(curl, &why) == CURLE_OK)
@@ -101,7 +106,7 @@ void AssetsManager::setSearchPath() {
 bool AssetsManager::downLoad() {
     FILE* file = fopen(temporaryPackagePath().c_str(), "wb");
     if (file == nullptr) {
-        sendErrorMessage(CreateFile);
+        failUpdate(CreateFile);
         return false;
     }
     _curl = curl_easy_init();
@@ -126,7 +131,7 @@ bool AssetsManager::downLoad() {
         CCLog("AssetsManager: GET %s failed: the package could not be written whole: %s", _packageUrl.c_str(),
               strerror(errno));
     if (!transferred || !closed) {
-        sendErrorMessage(Network);
+        failUpdate(Network);
         return false;
     }
     return true;

@@ -111,12 +111,16 @@ public:
     unsigned int getRequestTimeLimit() const { return _requestTimeLimit; }
     unsigned int getStallTimeLimit() const { return _stallTimeLimit; }
 
-    // Worker: the package URL into the temporary package file. Posts CreateFile or Network on failure.
+    // Worker: the package URL into the temporary package file. Fails the update with CreateFile or
+    // Network.
     bool downLoad();
     // Worker: the temporary package file into the storage folder. Posts nothing.
     bool uncompress();
     // Main thread: the storage path becomes the first search path, also when it is listed already.
     void setSearchPath();
+    // Worker: drops the temporary package, then posts the error, so a failed update leaves no package
+    // behind to fill the disk.
+    void failUpdate(ErrorCode code);
     // Any thread; a null manager means this one.
     void sendErrorMessage(ErrorCode code, AssetsManager* manager = nullptr);
     // Any thread: queues a record of kind `what` whose payload `obj` the pump frees after handling.

@@ -71,7 +71,7 @@ void CCFileUtilsIOS::setDocumentsPath(const std::string& path) {
 }
 
 bool CCFileUtilsIOS::isFileExist(const std::string& path) {
-    if (path.empty()) {
+    if (path.empty() || isInUnpackJournal(path)) {
         return false;
     }
     if (existsInBundleOrOnDisk(m_strDefaultResRootPath, path)) {

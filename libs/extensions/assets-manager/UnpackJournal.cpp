@@ -1,0 +1,175 @@
+#include "assets-manager/UnpackJournal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/CCFileUtils.h"
+
+namespace cocos2d {
+namespace extension {
+
+const char kUnpackingPartName[] = ".zelvo-unpacking";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kListName[] = "changes";
+const char kFilesName[] = "files/";
+const char kAddedFile = 'f';
+const char kAddedFolder = 'd';
+
+std::string journalOf(const std::string& folder) {
+    return folder + kUnpackJournalName + "/";
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The complete records of a list, in the order they were written.
+std::vector<std::string> readRecords(const std::string& path) {
+    std::vector<std::string> records;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return records;
+    std::string record;
+    for (int c; (c = fgetc(file)) != EOF;) {
+        if (c != '\0') {
+            record += static_cast<char>(c);
+        } else {
+            if (record.size() > 1)
+                records.push_back(record);
+            record.clear();
+        }
+    }
+    fclose(file);
+    return records;
+}
+
+// Every old file back in its place. A file already moved back by an undo that was cut short is simply no
+// longer in the journal.
+bool restoreReplacedFiles(const std::string& folder, const std::string& files) {
+    std::error_code error;
+    if (!fs::exists(files, error))
+        return !error;
+    std::vector<fs::path> kept;
+    fs::recursive_directory_iterator it(files, error);
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        // A kept link stays a link, also one that leads nowhere.
+        if (!fs::is_directory(it->symlink_status(error)))
+            kept.push_back(it->path());
+    }
+    bool ok = !error;
+    for (const fs::path& path : kept) {
+        const std::string relative = path.lexically_relative(files).string();
+        ok = rename(path.c_str(), (folder + relative).c_str()) == 0 && ok;
+    }
+    return ok;
+}
+
+}  // namespace
+
+UnpackJournal::UnpackJournal(const std::string& folder) : _folder(folder), _journal(journalOf(folder)) {}
+
+UnpackJournal::~UnpackJournal() {
+    if (_list >= 0)
+        close(_list);
+}
+
+bool UnpackJournal::open() {
+    if (mkdir(_journal.c_str(), 0700) != 0 || mkdir((_journal + kFilesName).c_str(), 0700) != 0)
+        return false;
+    _list = ::open((_journal + kListName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    return _list >= 0;
+}
+
+bool UnpackJournal::append(char kind, const std::string& name) {
+    return writeAll(_list, kind + name + '\0');
+}
+
+bool UnpackJournal::recordFile(const std::string& name) {
+    if (!_recorded.insert(name).second)
+        return true;
+    const std::string target = _folder + name;
+    struct stat existing;
+    if (lstat(target.c_str(), &existing) != 0)
+        return errno != ENOENT || append(kAddedFile, name);
+    if (S_ISDIR(existing.st_mode))
+        return true;  // nothing to keep: putting a file in a folder's place fails
+    const std::string kept = _journal + kFilesName + name;
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+        mkdir((_journal + kFilesName + name.substr(0, slash)).c_str(), 0700);
+    // A second link, not a copy: the old content stays where the journal can find it, at no cost. One kept
+    // already under a name the file system takes for the same is the older content.
+    return link(target.c_str(), kept.c_str()) == 0 || errno == EEXIST;
+}
+
+bool UnpackJournal::recordFolder(const std::string& name) {
+    if (!_recorded.insert(name).second)
+        return true;
+    struct stat existing;
+    if (lstat((_folder + name).c_str(), &existing) == 0 || errno != ENOENT)
+        return true;
+    return append(kAddedFolder, name);
+}
+
+bool UnpackJournal::commit() {
+    close(_list);
+    _list = -1;
+    if (unlink((_journal + kListName).c_str()) != 0)
+        return false;
+    std::error_code ignored;
+    fs::remove_all(_journal, ignored);
+    return true;
+}
+
+bool undoUnpackJournal(const std::string& folder) {
+    const std::string journal = journalOf(folder);
+    const std::string list = journal + kListName;
+    std::error_code error;
+    if (!fs::exists(journal, error))
+        return !error;
+    // Without the list the unpacking committed, or recorded nothing before it ended.
+    bool ok = true;
+    if (fs::exists(list, error)) {
+        const std::vector<std::string> records = readRecords(list);
+        for (auto record = records.rbegin(); record != records.rend(); ++record) {
+            if ((*record)[0] == kAddedFile && unlink((folder + record->substr(1)).c_str()) != 0)
+                ok = errno == ENOENT && ok;
+        }
+        ok = restoreReplacedFiles(folder, journal + kFilesName) && ok;
+        // Latest first, so a folder goes before the folder that holds it. The temporary file of an entry
+        // killed while being written would keep its folder.
+        for (auto record = records.rbegin(); record != records.rend(); ++record) {
+            if ((*record)[0] != kAddedFolder)
+                continue;
+            const std::string added = folder + record->substr(1);
+            unlink((added + "/" + kUnpackingPartName).c_str());
+            rmdir(added.c_str());
+        }
+        if (!ok || unlink(list.c_str()) != 0)
+            return false;
+    }
+    fs::remove_all(journal, error);
+    return !error;
+}
+
+}  // namespace extension
+}  // namespace cocos2d

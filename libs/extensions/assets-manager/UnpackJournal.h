@@ -1,0 +1,59 @@
+#ifndef ZELVO_EXTENSIONS_UNPACK_JOURNAL_H
+#define ZELVO_EXTENSIONS_UNPACK_JOURNAL_H
+
+#include <string>
+#include <unordered_set>
+
+namespace cocos2d {
+namespace extension {
+
+// The name every entry is written under, beside its place, before it replaces its file.
+extern const char kUnpackingPartName[];
+
+// What one unpacking changes in its folder, kept in "<folder>/.zelvo-journal/" until it ends, so that a
+// failed or killed unpacking can be undone whole. Each change is recorded before it is made, once per
+// name: a file about to be replaced gets a second link under "files/" + its relative name (so its old
+// content survives the swap), a file or folder about to be added is appended to the list "changes" as one
+// NUL-terminated record. Only complete records count, so a record cut short by a kill or a full disk is
+// ignored, and the change it was to precede was never made. The list's removal is the commit: a journal
+// without it holds nothing to undo.
+//
+// The records are not flushed one by one: a killed process loses none of them, and after a power cut a
+// file system that keeps its metadata changes in order (ext4, APFS) shows no change without its record.
+class UnpackJournal {
+public:
+    // `folder` is empty or ends in "/".
+    explicit UnpackJournal(const std::string& folder);
+    ~UnpackJournal();
+    UnpackJournal(const UnpackJournal&) = delete;
+    UnpackJournal& operator=(const UnpackJournal&) = delete;
+
+    // Starts an empty journal; false when it cannot be made (then nothing may be changed).
+    bool open();
+    // Before the file `name` (relative, normalised) is written in place. False when the record cannot be
+    // written: the change must not be made.
+    bool recordFile(const std::string& name);
+    // Before the folder `name` is made; nothing is recorded for one that exists.
+    bool recordFolder(const std::string& name);
+    // The unpacking succeeded: its changes stay and the journal goes.
+    bool commit();
+
+private:
+    bool append(char kind, const std::string& name);
+
+    std::string _folder;
+    std::string _journal;
+    int _list = -1;
+    std::unordered_set<std::string> _recorded;
+};
+
+// Undoes the journal an unpacking into `folder` left, if any: each replaced file restored, each added file
+// removed, each added folder removed when it is empty (deepest first), then the journal removed. Safe to
+// repeat after a kill in the middle. False when something could not be restored; the journal then stays
+// for the next attempt.
+bool undoUnpackJournal(const std::string& folder);
+
+}  // namespace extension
+}  // namespace cocos2d
+
+#endif
