@@ -216,6 +216,8 @@ TEST_F(HSocketTest, FramesTheReceiverTakesOrRefuses) {
         {"not gzip", frameOf("plain text, not a member"), kOnError, ""},
         {"bytes after the member", frameOf(member + "tail"), kOnError, ""},
         {"a member cut short", frameOf(member.substr(0, member.size() - 6)), kOnError, ""},
+        {"a member without its trailer", frameOf(member.substr(0, member.size() - 8)), kOnError, ""},
+        {"a member without its length", frameOf(member.substr(0, member.size() - 4)), kOnError, ""},
         // Inflates to nothing, and its last four bytes read as the length 0 of an empty text.
         {"a member cut in its header", frameOf(member.substr(0, 6) + std::string(4, '\0')), kOnError, ""},
         {"the member of an empty text", frameOf(gzipMember("")), "", ""},

@@ -123,6 +123,18 @@ bool LoopbackServer::readFrame(std::string* text) {
     return readExactly(&payload[0], payload.size()) && inflateMember(payload, text);
 }
 
+bool LoopbackServer::readUntil(const std::string& end) {
+    std::string got;
+    while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+        char byte;
+        if (!readExactly(&byte, 1)) {
+            return false;
+        }
+        got += byte;
+    }
+    return true;
+}
+
 bool LoopbackServer::peerEnded() {
     char byte;
     while (waitFor(m_peer, POLLIN)) {

@@ -21,6 +21,8 @@ public:
     // One whole frame from the peer, its member inflated by zlib itself. False on the end of the stream,
     // a time-out or a payload that is not exactly one gzip member.
     bool readFrame(std::string* text);
+    // Reads until what the peer sent ends with `end` (the head of an HTTP request, say).
+    bool readUntil(const std::string& end);
     // True once the peer's stream has ended.
     bool peerEnded();
 
