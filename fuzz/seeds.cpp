@@ -3,13 +3,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "AssetsTestSupport.h"
 #include "ImageFixtures.h"
+#include "LoopbackServer.h"
 
 namespace {
 
@@ -30,8 +32,13 @@ std::string bigEndian(uint32_t n, int bytes) {
     return out;
 }
 
-std::string frameOf(const std::string& payload) {
-    return bigEndian(static_cast<uint32_t>(payload.size() + 4), 4) + payload;
+std::string noise(size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -67,6 +74,11 @@ int main(int argc, char** argv) {
     seed("frames", frameOf(member.substr(0, member.size() - 6)));
     seed("frames", bigEndian(102400, 4) + member);
     seed("frames", bigEndian(102401, 4));
+    // Frames at the reader's limit of 102,400 bytes, whole, one byte over, and with a member cut short.
+    const std::string largest = frameOf(gzipMember(noise(60000), 102400 - 4));
+    seed("frames", largest + frameOf(gzip("next")));
+    seed("frames", frameOf(gzipMember(noise(60000), 102400 - 3)));
+    seed("frames", frameOf(gzipMember(noise(60000), 102400 + 4).substr(0, 102400 - 4)));
 
     const std::vector<unsigned char> pixels = pattern(4, 3);
     const std::string pvr = pvrV2(4, 3, 0x12, std::string(pixels.begin(), pixels.end()));
