@@ -80,6 +80,23 @@ int main(int argc, char** argv) {
     seed("frames", frameOf(gzipMember(noise(60000), 102400 - 3)));
     seed("frames", frameOf(gzipMember(noise(60000), 102400 + 4).substr(0, 102400 - 4)));
 
+    seed("text-package", member);
+    seed("text-package", member.substr(0, member.size() / 2));
+    seed("text-package", member.substr(0, member.size() - 8));
+    seed("text-package", member.substr(0, member.size() - 4));
+    seed("text-package", member + member);
+    seed("text-package", gzip(""));
+    seed("text-package", gzip(std::string(600, 'z')));
+    seed("text-package", "{\"plain\":\"text\"}");
+
+    for (const char* name : {"t.json.gz", "a.zip?v=3&x=\"1\"", "it's", "a\\b", "');evil();('", "l1\nl2\rl3",
+                             "\x01\x1f\x7f\x80\xff",
+                             "a\xE2\x80\xA8"
+                             "b\xE2\x80\xA9",
+                             "\xE2\x80", "\\x41\\u0041"}) {
+        seed("script-escaping", name);
+    }
+
     const std::vector<unsigned char> pixels = pattern(4, 3);
     const std::string pvr = pvrV2(4, 3, 0x12, std::string(pixels.begin(), pixels.end()));
     seed("zip-readers", std::string(1, 0) + gzip(pvr));
