@@ -66,5 +66,17 @@ TEST_F(PackageTest, ATextPackageIsDeliveredWholeOrFails) {
     }
 }
 
+// The loader's member inflater stays the lenient one of the gzip helpers: without its trailer, a member
+// gives all it inflated.
+TEST(PackageInflaterTest, GivesWhatACutMemberInflated) {
+    std::string cut = kMember.substr(0, kMember.size() - 8);
+    std::string text(kText.size() + 1, '\0');
+    unsigned long length = text.size();
+    EXPECT_EQ(ZPackageLoader::gzdecompress(reinterpret_cast<unsigned char*>(&cut[0]), cut.size(),
+                                           reinterpret_cast<unsigned char*>(&text[0]), &length),
+              0);
+    EXPECT_EQ(text.substr(0, length), kText);
+}
+
 }  // namespace
 }  // namespace package_test
