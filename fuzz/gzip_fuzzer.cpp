@@ -16,25 +16,6 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-// The text of a whole single member, inflated in bulk; false when the bytes are anything else or the
-// text would pass `limit`.
-bool inflateWhole(const Bytes& in, size_t limit, Bytes* text) {
-    z_stream s{};
-    if (inflateInit2(&s, 15 + 16) != Z_OK) {
-        return false;
-    }
-    s.next_in = const_cast<unsigned char*>(in.data());
-    s.avail_in = static_cast<uInt>(in.size());
-    text->assign(limit + 1, 0);
-    s.next_out = text->data();
-    s.avail_out = static_cast<uInt>(text->size());
-    const int rc = inflate(&s, Z_FINISH);
-    const bool whole = rc == Z_STREAM_END && s.total_in == in.size() && s.total_out <= limit;
-    text->resize(s.total_out);
-    inflateEnd(&s);
-    return whole;
-}
-
 void checkDecompress(const Bytes& in, unsigned long capacity) {
     Bytes expected(capacity + 1, 0);  // one guard byte
     unsigned long expectedLength = capacity;
@@ -55,7 +36,7 @@ void checkDecompress(const Bytes& in, unsigned long capacity) {
     FUZZ_CHECK(input == in);
 
     Bytes whole;
-    const bool isWhole = inflateWhole(in, 1 << 20, &whole);
+    const bool isWhole = fuzz::inflateWholeMember(in.data(), in.size(), 1 << 20, &whole);
     if (code == 0 && isWhole) {
         FUZZ_CHECK(Bytes(actual.begin(), actual.begin() + actualLength) == whole);
     }
@@ -110,7 +91,7 @@ void checkCompress(const Bytes& in, unsigned long capacity) {
     FUZZ_CHECK(length <= capacity);
     member.resize(length);
     Bytes text;
-    FUZZ_CHECK(inflateWhole(member, in.size(), &text) && text == in);
+    FUZZ_CHECK(fuzz::inflateWholeMember(member.data(), member.size(), in.size(), &text) && text == in);
 }
 
 }  // namespace

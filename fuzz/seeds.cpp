@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -30,15 +29,6 @@ std::string bigEndian(uint32_t n, int bytes) {
         out += static_cast<char>(n >> (8 * i));
     }
     return out;
-}
-
-std::string noise(size_t size) {
-    std::mt19937 random(7);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
-    }
-    return bytes;
 }
 
 }  // namespace

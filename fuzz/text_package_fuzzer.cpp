@@ -2,7 +2,6 @@
 // the failure callback, or "ZPackageLoaderManagerGotFile" with exactly the text zlib itself inflates from a
 // body that is one whole gzip member; never a part of it.
 #include <httplib.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -30,11 +29,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             response.set_content(body_, "application/octet-stream");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        port_ = fuzz::serveOnLoopback(server_);
     }
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + kPath; }
@@ -46,7 +41,6 @@ public:
 
 private:
     httplib::Server server_;
-    std::thread thread_;
     int port_ = 0;
     std::mutex mutex_;
     std::string body_;
@@ -68,28 +62,6 @@ struct Callbacks {
 };
 
 Callbacks g_callbacks;
-
-// zlib's strict reading: the text when the body is exactly one whole gzip member whose text is shorter
-// than 30 times the body (the loader's buffer with its spare byte).
-bool wholeText(const std::string& body, std::string* text) {
-    if (body.empty()) {
-        return false;
-    }
-    z_stream s{};
-    if (inflateInit2(&s, 15 + 16) != Z_OK) {
-        return false;
-    }
-    text->assign(30 * body.size(), '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
-    s.avail_in = static_cast<uInt>(body.size());
-    s.next_out = reinterpret_cast<Bytef*>(&(*text)[0]);
-    s.avail_out = static_cast<uInt>(text->size());
-    const int rc = inflate(&s, Z_FINISH);
-    const bool whole = rc == Z_STREAM_END && s.avail_in == 0 && s.total_out < text->size();
-    text->resize(s.total_out);
-    inflateEnd(&s);
-    return whole;
-}
 
 }  // namespace
 
@@ -122,13 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cocos2d::CCAutoreleasePool::sharedPool()->drain();
     FUZZ_CHECK(g_callbacks.count() == 1);
 
-    std::string text;
-    if (wholeText(body, &text) && !text.empty()) {
+    // The loader's buffer holds 30 times the body with a spare byte.
+    std::vector<uint8_t> text;
+    if (size > 0 && fuzz::inflateWholeMember(data, size, 30 * size - 1, &text) && !text.empty()) {
         FUZZ_CHECK(g_callbacks.called.size() == 1);
         FUZZ_CHECK(g_callbacks.called[0] == "ZPackageLoaderManagerGotFile");
         FUZZ_CHECK(g_callbacks.arguments.size() == 2);
         FUZZ_CHECK(g_callbacks.arguments[0].text == kFileName);
-        FUZZ_CHECK(g_callbacks.arguments[1].text == text);
+        FUZZ_CHECK(g_callbacks.arguments[1].text == std::string(text.begin(), text.end()));
     } else {
         FUZZ_CHECK(g_callbacks.evaluated.size() == 1);
         FUZZ_CHECK(g_callbacks.evaluated[0] ==

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,15 +20,6 @@ const std::string kOnConnected = "SocketHelper.onConnected();";
 const std::string kOnError = "SocketHelper.onError();";
 const std::string kOnClose = "SocketHelper.onClose();";
 const std::string kRecieveData = "SocketHelper.recieveData();";
-
-std::string noise(size_t size) {
-    std::mt19937 random(7);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
-    }
-    return bytes;
-}
 
 // The service's script texts are captured per poll through the script bridge.
 class HSocketTest : public SocketFixture {

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -185,6 +186,15 @@ void LoopbackServer::fillBacklog() {
             return;
         }
     }
+}
+
+std::string noise(size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    return bytes;
 }
 
 std::string gzipMember(const std::string& text, size_t size) {

@@ -44,6 +44,8 @@ private:
     unsigned short m_port = 0;
 };
 
+// Bytes that do not compress, the same for every call of one size.
+std::string noise(size_t size);
 // One gzip member of the text; with `size`, padded through the header's extra field to exactly that
 // many bytes.
 std::string gzipMember(const std::string& text, size_t size = 0);
