@@ -36,12 +36,10 @@ FrameRead readFrame(const FrameSource& read, std::string* text) {
         if (!read(payload.data(), payload.size())) {
             return FrameRead::Closed;
         }
-        // gzdecompress needs a spare byte, so a text of exactly this size is refused too. It also
-        // answers 0 for a member that simply stops, which is no whole member.
+        // The inflater needs a spare byte, so a text of exactly this size is refused too.
         unsigned long textLength = kInflateRatio * payload.size();
         std::vector<unsigned char> inflated(textLength);
-        if (gzdecompress(payload.data(), payload.size(), inflated.data(), &textLength) != 0 ||
-            !gzIsWholeMember(payload.data(), payload.size())) {
+        if (gzdecompressWhole(payload.data(), payload.size(), inflated.data(), &textLength) != 0) {
             return FrameRead::Error;
         }
         text->assign(reinterpret_cast<const char*>(inflated.data()), textLength);

@@ -156,6 +156,36 @@ Outcome inflateMember(z_stream& s, unsigned char* data, unsigned long ndata, uns
     return atCallStart(s) ? stepToEnd(s, ndata, cap) : decide(s, data, ndata, out, cap);
 }
 
+// True once zlib has read the member's trailer and found it right: from then on every call answers
+// Z_STREAM_END, while any earlier state has nothing to do without input and answers otherwise.
+bool memberEnded(z_stream& s) {
+    return inflateWith(s, 0, 0) == Z_STREAM_END;
+}
+
+int inflateGzip(unsigned char* data, unsigned long ndata, unsigned char* out, unsigned long* length,
+                bool wholeOnly) {
+    if (length == nullptr) {
+        return -1;
+    }
+    z_stream s{};
+    s.next_in = data;
+    s.next_out = out;
+    if (inflateInit2(&s, kGzipWindowBits) != Z_OK) {
+        return -1;
+    }
+    Outcome outcome = inflateMember(s, data, ndata, out, *length);
+    if (wholeOnly && outcome.code == 0 && !memberEnded(s)) {
+        outcome = kFailed;
+    }
+    if (inflateEnd(&s) != Z_OK) {
+        return -1;
+    }
+    if (outcome.code == 0) {
+        *length = outcome.length;
+    }
+    return outcome.code;
+}
+
 }  // namespace
 
 int gzcompress(unsigned char* data, unsigned long ndata, unsigned char* out, unsigned long* length) {
@@ -203,40 +233,9 @@ int gzcompress(unsigned char* data, unsigned long ndata, unsigned char* out, uns
 }
 
 int gzdecompress(unsigned char* data, unsigned long ndata, unsigned char* out, unsigned long* length) {
-    if (length == nullptr) {
-        return -1;
-    }
-    z_stream s{};
-    s.next_in = data;
-    s.next_out = out;
-    if (inflateInit2(&s, kGzipWindowBits) != Z_OK) {
-        return -1;
-    }
-    const Outcome outcome = inflateMember(s, data, ndata, out, *length);
-    if (inflateEnd(&s) != Z_OK) {
-        return -1;
-    }
-    if (outcome.code == 0) {
-        *length = outcome.length;
-    }
-    return outcome.code;
+    return inflateGzip(data, ndata, out, length, false);
 }
 
-bool gzIsWholeMember(const unsigned char* data, unsigned long ndata) {
-    z_stream s{};
-    if (inflateInit2(&s, kGzipWindowBits) != Z_OK) {
-        return false;
-    }
-    s.next_in = const_cast<unsigned char*>(data);
-    unsigned char scratch[16384];  // the text itself is not wanted
-    int rc;
-    do {
-        s.avail_in = clampToUInt(ndata - s.total_in);
-        s.next_out = scratch;
-        s.avail_out = sizeof scratch;
-        rc = inflate(&s, Z_NO_FLUSH);
-    } while (rc == Z_OK);
-    const bool whole = rc == Z_STREAM_END && s.total_in == ndata;
-    inflateEnd(&s);
-    return whole;
+int gzdecompressWhole(unsigned char* data, unsigned long ndata, unsigned char* out, unsigned long* length) {
+    return inflateGzip(data, ndata, out, length, true);
 }

@@ -18,8 +18,10 @@ int gzcompress(unsigned char* data, unsigned long ndata, unsigned char* out, uns
 // must therefore exceed the inflated size by at least one byte.
 int gzdecompress(unsigned char* data, unsigned long ndata, unsigned char* out, unsigned long* length);
 
-// True when data is exactly one whole gzip member whose trailer checks out: gzdecompress answers 0 for a
-// member cut short as well, so a caller that must not take a part for the whole asks this too.
-bool gzIsWholeMember(const unsigned char* data, unsigned long ndata);
+// As gzdecompress, for a caller that must not take a part for the whole: 0 only when the input is exactly
+// one gzip member whose CRC-32 and length trailer check out; a member cut short, empty input and a member
+// whose trailer is missing give -1. Otherwise gzdecompress's answer, including -2 for a capacity that does
+// not exceed the inflated size.
+int gzdecompressWhole(unsigned char* data, unsigned long ndata, unsigned char* out, unsigned long* length);
 
 #endif

@@ -11,7 +11,8 @@
 // Downloads resource packages on demand from addresses the scripts give: a zip package is saved into
 // "tmpdir/" of the writable folder, unpacked there and deleted; a gzip text is inflated in memory. Every
 // started download ends in exactly one script callback:
-//   kind 1, inflated to a non-empty text: ZPackageLoaderManagerGotFile(file name, text), called;
+//   kind 1, one whole gzip member of a non-empty text: ZPackageLoaderManagerGotFile(file name, text),
+//     called;
 //   kind 2, unpacked:       "ZPackageLoaderManagerZipFinished('<file name>');"
 //   other kinds, unpacked:  "ZPackageLoaderManagerResetLoaderByKey('<file name>');"
 //   any failure:            "ZPackageLoaderManagerClearErrorByKey('<file name>');"
@@ -51,6 +52,8 @@ public:
     void errorClear(const char* name);
     // Unpacks "tmpdir/" + name into "tmpdir/"; true when every entry was unpacked.
     bool uncompress(const char* name);
+    // The gzip helpers' lenient inflater (a member cut short gives what inflated); text packages are
+    // taken only as whole members.
     static int gzdecompress(unsigned char* data, unsigned long ndata, unsigned char* out,
                             unsigned long* length);
 

@@ -1,7 +1,9 @@
 // Throughput of gzcompress and gzdecompress beside zlib's plain one-call deflate and inflate of the same
-// data, for 1 KB game messages and a 1 MB text. Speeds are in bytes of text per second; the helper rows
-// carry `vs_zlib`, the helper's speed as a fraction of zlib's measured just before it.
+// data, for 1 KB game messages and a 1 MB text, and of the game-server frame reader on frames of the 1 KB
+// messages. Speeds are in bytes of text per second; the helper and frame rows carry `vs_zlib`, their
+// speed as a fraction of zlib's inflate or deflate measured just before them.
 
+#include "GameFrame.h"
 #include "GzipHelper.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,8 +151,46 @@ void run(benchmark::State& state, Direction direction, CorpusId id, bool helper)
     }
 }
 
+// The frame reader as the receive thread runs it, reading each frame from memory.
+void BM_readFrame_1KB_messages(benchmark::State& state) {
+    const Corpus& work = corpus(kMessages);
+    std::vector<std::string> frames;
+    for (const Bytes& member : work.members) {
+        const uint32_t length = static_cast<uint32_t>(member.size() + 4);
+        std::string frame = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                             static_cast<char>(length >> 8), static_cast<char>(length)};
+        frames.push_back(frame.append(member.begin(), member.end()));
+    }
+    const std::string* frame = nullptr;
+    size_t offset = 0;
+    const FrameSource source = [&](unsigned char* data, size_t size) {
+        memcpy(data, frame->data() + offset, size);
+        offset += size;
+        return true;
+    };
+    size_t i = 0;
+    size_t bytes = 0;
+    std::string text;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame = &frames[i];
+        offset = 0;
+        if (readFrame(source, &text) != FrameRead::Text) {
+            std::abort();
+        }
+        benchmark::DoNotOptimize(text.data());
+        bytes += text.size();
+        i = (i + 1) % frames.size();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["vs_zlib"] =
+        zlibSecondsPerByte[kInflate][kMessages] / (seconds / static_cast<double>(bytes));
+}
+
 BENCHMARK_CAPTURE(run, zlib_inflate_1KB_messages, kInflate, kMessages, false);
 BENCHMARK_CAPTURE(run, gzdecompress_1KB_messages, kInflate, kMessages, true);
+BENCHMARK(BM_readFrame_1KB_messages);
 BENCHMARK_CAPTURE(run, zlib_inflate_1MB_text, kInflate, kLargeText, false);
 BENCHMARK_CAPTURE(run, gzdecompress_1MB_text, kInflate, kLargeText, true);
 BENCHMARK_CAPTURE(run, zlib_deflate_1KB_messages, kDeflate, kMessages, false);

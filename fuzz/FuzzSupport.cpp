@@ -1,7 +1,12 @@
 #include "FuzzSupport.h"
 
+#include <httplib.h>
+#include <zlib.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/CCFileUtils.h"
 #include "platform/linux/CCFileUtilsIOS.h"
@@ -44,6 +49,32 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size) {
         perror(path.c_str());
         abort();
     }
+}
+
+bool inflateWholeMember(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>* text) {
+    z_stream s{};
+    if (inflateInit2(&s, 15 + 16) != Z_OK) {
+        return false;
+    }
+    text->assign(limit + 1, 0);
+    s.next_in = const_cast<uint8_t*>(data);
+    s.avail_in = static_cast<uInt>(size);
+    s.next_out = text->data();
+    s.avail_out = static_cast<uInt>(text->size());
+    const int rc = inflate(&s, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && s.avail_in == 0 && s.total_out <= limit;
+    text->resize(s.total_out);
+    inflateEnd(&s);
+    return whole;
+}
+
+int serveOnLoopback(httplib::Server& server) {
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread([&server] { server.listen_after_bind(); }).detach();
+    while (!server.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return port;
 }
 
 }  // namespace fuzz

@@ -1,6 +1,6 @@
 // gzdecompress against the loop it stands for (one input byte and one output byte per zlib call, shared
-// with the tests) and
-// against zlib's own inflate of whole members; gzcompress against zlib's inflate.
+// with the tests) and against zlib's own inflate of whole members; gzdecompressWhole against both;
+// gzcompress against zlib's inflate.
 //
 // Input: two bytes of output capacity (big-endian), then the bytes.
 #include <zlib.h>
@@ -15,25 +15,6 @@
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
-
-// The text of a whole single member, inflated in bulk; false when the bytes are anything else or the
-// text would pass `limit`.
-bool inflateWhole(const Bytes& in, size_t limit, Bytes* text) {
-    z_stream s{};
-    if (inflateInit2(&s, 15 + 16) != Z_OK) {
-        return false;
-    }
-    s.next_in = const_cast<unsigned char*>(in.data());
-    s.avail_in = static_cast<uInt>(in.size());
-    text->assign(limit + 1, 0);
-    s.next_out = text->data();
-    s.avail_out = static_cast<uInt>(text->size());
-    const int rc = inflate(&s, Z_FINISH);
-    const bool whole = rc == Z_STREAM_END && s.total_in == in.size() && s.total_out <= limit;
-    text->resize(s.total_out);
-    inflateEnd(&s);
-    return whole;
-}
 
 void checkDecompress(const Bytes& in, unsigned long capacity) {
     Bytes expected(capacity + 1, 0);  // one guard byte
@@ -55,21 +36,32 @@ void checkDecompress(const Bytes& in, unsigned long capacity) {
     FUZZ_CHECK(input == in);
 
     Bytes whole;
-    const bool isWhole = inflateWhole(in, 1 << 20, &whole);
+    const bool isWhole = fuzz::inflateWholeMember(in.data(), in.size(), 1 << 20, &whole);
     if (code == 0 && isWhole) {
         FUZZ_CHECK(Bytes(actual.begin(), actual.begin() + actualLength) == whole);
     }
-    if (gzIsWholeMember(in.data(), in.size())) {
-        FUZZ_CHECK(isWhole || whole.size() > (1 << 20));  // too large a text is not looked at
-    }
     if (isWhole) {
-        FUZZ_CHECK(gzIsWholeMember(in.data(), in.size()));
         // With room to spare, a whole member always inflates to zlib's text.
         Bytes spare(whole.size() + 1);
         unsigned long spareLength = spare.size();
         FUZZ_CHECK(gzdecompress(input.data(), input.size(), spare.data(), &spareLength) == 0);
         FUZZ_CHECK(Bytes(spare.begin(), spare.begin() + spareLength) == whole);
     }
+
+    // The whole-member inflater: gzdecompress's answer, except that a 0 stands only for a member zlib
+    // itself ends exactly at the input's end (too large a text cannot give 0 here: the capacity is below
+    // 64 KiB).
+    Bytes strict(capacity + 1, 0);
+    unsigned long strictLength = capacity;
+    const int strictCode = gzdecompressWhole(input.data(), input.size(), strict.data(), &strictLength);
+    const bool refused = code == 0 && !isWhole;
+    FUZZ_CHECK(strictCode == (refused ? -1 : code));
+    FUZZ_CHECK(strictLength == (refused ? capacity : actualLength));
+    FUZZ_CHECK(strict[capacity] == 0);
+    if (strictCode == 0) {
+        FUZZ_CHECK(Bytes(strict.begin(), strict.begin() + strictLength) == whole);
+    }
+    FUZZ_CHECK(input == in);
 }
 
 void checkCompress(const Bytes& in, unsigned long capacity) {
@@ -99,7 +91,7 @@ void checkCompress(const Bytes& in, unsigned long capacity) {
     FUZZ_CHECK(length <= capacity);
     member.resize(length);
     Bytes text;
-    FUZZ_CHECK(inflateWhole(member, in.size(), &text) && text == in);
+    FUZZ_CHECK(fuzz::inflateWholeMember(member.data(), member.size(), in.size(), &text) && text == in);
 }
 
 }  // namespace

@@ -3,13 +3,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "AssetsTestSupport.h"
 #include "ImageFixtures.h"
+#include "LoopbackServer.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ std::string bigEndian(uint32_t n, int bytes) {
         out += static_cast<char>(n >> (8 * i));
     }
     return out;
-}
-
-std::string frameOf(const std::string& payload) {
-    return bigEndian(static_cast<uint32_t>(payload.size() + 4), 4) + payload;
 }
 
 }  // namespace
@@ -67,6 +64,28 @@ int main(int argc, char** argv) {
     seed("frames", frameOf(member.substr(0, member.size() - 6)));
     seed("frames", bigEndian(102400, 4) + member);
     seed("frames", bigEndian(102401, 4));
+    // Frames at the reader's limit of 102,400 bytes, whole, one byte over, and with a member cut short.
+    const std::string largest = frameOf(gzipMember(noise(60000), 102400 - 4));
+    seed("frames", largest + frameOf(gzip("next")));
+    seed("frames", frameOf(gzipMember(noise(60000), 102400 - 3)));
+    seed("frames", frameOf(gzipMember(noise(60000), 102400 + 4).substr(0, 102400 - 4)));
+
+    seed("text-package", member);
+    seed("text-package", member.substr(0, member.size() / 2));
+    seed("text-package", member.substr(0, member.size() - 8));
+    seed("text-package", member.substr(0, member.size() - 4));
+    seed("text-package", member + member);
+    seed("text-package", gzip(""));
+    seed("text-package", gzip(std::string(600, 'z')));
+    seed("text-package", "{\"plain\":\"text\"}");
+
+    for (const char* name : {"t.json.gz", "a.zip?v=3&x=\"1\"", "it's", "a\\b", "');evil();('", "l1\nl2\rl3",
+                             "\x01\x1f\x7f\x80\xff",
+                             "a\xE2\x80\xA8"
+                             "b\xE2\x80\xA9",
+                             "\xE2\x80", "\\x41\\u0041"}) {
+        seed("script-escaping", name);
+    }
 
     const std::vector<unsigned char> pixels = pattern(4, 3);
     const std::string pvr = pvrV2(4, 3, 0x12, std::string(pixels.begin(), pixels.end()));

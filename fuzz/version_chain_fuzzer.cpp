@@ -4,12 +4,10 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <httplib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "FuzzSupport.h"
 #include "ZAssetsManager.h"
@@ -32,11 +30,7 @@ public:
         server_.Get(R"(/kpt/(.*)/package\.zip)", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("PK", "application/zip");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        port_ = fuzz::serveOnLoopback(server_);
     }
 
     int port() const { return port_; }
@@ -48,7 +42,6 @@ public:
 
 private:
     httplib::Server server_;
-    std::thread thread_;
     int port_ = 0;
     std::mutex mutex_;
     std::deque<std::string> answers_;

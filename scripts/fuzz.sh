@@ -31,9 +31,18 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$dir/seeds/$name"
   log=$findings/log
   status=0
+  options=()
+  case "$name" in
+    # Inputs up to 4 KB, or as long as the longest seed; the frame reader's must pass its 102,400-byte limit.
+    frames) options=(-max_len=112640) ;;
+    # What the script engine allocates stays reachable only from its garbage-collected heap, which the leak
+    # checker does not scan: a check after each input would only find the engine's and slow the run a
+    # hundredfold.
+    script-escaping) options=(-detect_leaks=0) ;;
+  esac
   # A unit that takes 20 s or more counts as hanging; 2.5 GB of memory as running away.
   "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$corpus" "$dir/seeds/$name" >"$log" 2>&1 || status=$?
+    "${options[@]}" -artifact_prefix="$findings/" "$corpus" "$dir/seeds/$name" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ "$status" -eq 0 ]; then
     printf '%-14s %12s executions  clean\n' "$name" "${runs:-?}"

@@ -121,12 +121,37 @@ Inflated inflateWith(Inflater inflater, const Bytes& input, unsigned long capaci
     return {code, length, out};
 }
 
+// True when zlib, given everything at once, ends exactly one member exactly at the input's end.
+bool isWholeMember(const Bytes& input) {
+    z_stream s{};
+    EXPECT_EQ(inflateInit2(&s, 31), Z_OK);
+    s.next_in = const_cast<Bytef*>(input.data());
+    s.avail_in = static_cast<uInt>(input.size());
+    int rc;
+    do {
+        unsigned char scratch[4096];
+        s.next_out = scratch;
+        s.avail_out = sizeof scratch;
+        rc = inflate(&s, Z_NO_FLUSH);
+    } while (rc == Z_OK);
+    inflateEnd(&s);
+    return rc == Z_STREAM_END && s.avail_in == 0;
+}
+
+// gzdecompress against the stepping loop, and gzdecompressWhole against both: gzdecompress's answer, but
+// -1 in place of a 0 for anything other than one whole member.
 void expectSameAsStepping(const Bytes& input, unsigned long capacity, const std::string& label) {
     const Inflated expected = inflateWith(steppingGzdecompress, input, capacity);
     const Inflated actual = inflateWith(gzdecompress, input, capacity);
     EXPECT_EQ(actual.code, expected.code) << label;
     EXPECT_EQ(actual.length, expected.length) << label;
     EXPECT_TRUE(actual.bytes == expected.bytes) << label;
+
+    const Inflated whole = inflateWith(gzdecompressWhole, input, capacity);
+    const bool refused = expected.code == 0 && !isWholeMember(input);
+    EXPECT_EQ(whole.code, refused ? -1 : expected.code) << label << ", whole member";
+    EXPECT_EQ(whole.length, refused ? capacity : expected.length) << label << ", whole member";
+    EXPECT_TRUE(whole.bytes == (refused ? Bytes() : expected.bytes)) << label << ", whole member";
 }
 
 // Every cut of the input with room to spare, and every capacity around the inflated size for the whole
@@ -281,6 +306,50 @@ TEST_F(GzdecompressTest, CutShortMemberGivesWhatWasInflatedSoFar) {
     // Nothing comes of the 10-byte header alone; all of the text once only the trailer is missing.
     EXPECT_EQ(lengths[10], 0u);
     EXPECT_EQ(lengths[member_.size() - 8], text_.size());
+}
+
+// The whole-member inflater takes only what a peer sent whole; wherever it answers 0, so does gzdecompress
+// with the same text.
+TEST_F(GzdecompressTest, WholeMemberInflaterRefusesPartsAndKeepsTheOtherAnswers) {
+    const unsigned long size = text_.size();
+    const unsigned long ample = 30 * member_.size();
+    const Bytes empty = gzipOf("");
+    const struct {
+        const char* name;
+        Bytes input;
+        unsigned long capacity;
+        int lenient;  // gzdecompress
+        int whole;    // gzdecompressWhole
+    } cases[] = {
+        {"whole member", member_, ample, 0, 0},
+        {"capacity one above the size", member_, size + 1, 0, 0},
+        {"capacity equal to the size", member_, size, -2, -2},
+        {"capacity 0", member_, 0, -2, -2},
+        {"member of an empty text", empty, 1, 0, 0},
+        {"empty input", {}, ample, 0, -1},
+        {"header only", prefix(member_, 10), ample, 0, -1},
+        {"cut in the deflate data", prefix(member_, member_.size() / 2), ample, 0, -1},
+        {"no trailer", prefix(member_, member_.size() - 8), ample, 0, -1},
+        {"no length", prefix(member_, member_.size() - 4), ample, 0, -1},
+        {"one byte short", prefix(member_, member_.size() - 1), ample, 0, -1},
+        {"cut, capacity too small", prefix(member_, member_.size() / 2), 10, -2, -2},
+        {"no trailer, capacity equal to the size", prefix(member_, member_.size() - 8), size, 0, -1},
+        {"a trailing byte", concat(member_, {0}), ample, -2, -2},
+        {"two members", concat(member_, member_), ample, -2, -2},
+        {"zlib-wrapped", zlibWrapped(text_), ample, -1, -1},
+    };
+    for (const auto& c : cases) {
+        const Inflated lenient = inflateWith(gzdecompress, c.input, c.capacity);
+        const Inflated whole = inflateWith(gzdecompressWhole, c.input, c.capacity);
+        EXPECT_EQ(lenient.code, c.lenient) << c.name;
+        EXPECT_EQ(whole.code, c.whole) << c.name;
+        if (c.whole == 0) {
+            EXPECT_TRUE(whole.bytes == lenient.bytes) << c.name;
+            EXPECT_EQ(whole.length, lenient.length) << c.name;
+        } else {
+            EXPECT_EQ(whole.length, c.capacity) << c.name;
+        }
+    }
 }
 
 TEST(GzdecompressSteppingTest, MatchesSteppingOnCraftedInputs) {

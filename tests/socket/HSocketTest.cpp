@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,17 +20,6 @@ const std::string kOnConnected = "SocketHelper.onConnected();";
 const std::string kOnError = "SocketHelper.onError();";
 const std::string kOnClose = "SocketHelper.onClose();";
 const std::string kRecieveData = "SocketHelper.recieveData();";
-
-// Random bytes other than NUL: gzip cannot shrink them, and a text sent of them is sent whole.
-std::string noise(size_t size) {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> nonNul(1, 255);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(nonNul(random));
-    }
-    return bytes;
-}
 
 // The service's script texts are captured per poll through the script bridge.
 class HSocketTest : public SocketFixture {
@@ -218,6 +206,8 @@ TEST_F(HSocketTest, FramesTheReceiverTakesOrRefuses) {
         {"not gzip", frameOf("plain text, not a member"), kOnError, ""},
         {"bytes after the member", frameOf(member + "tail"), kOnError, ""},
         {"a member cut short", frameOf(member.substr(0, member.size() - 6)), kOnError, ""},
+        {"a member without its trailer", frameOf(member.substr(0, member.size() - 8)), kOnError, ""},
+        {"a member without its length", frameOf(member.substr(0, member.size() - 4)), kOnError, ""},
         // Inflates to nothing, and its last four bytes read as the length 0 of an empty text.
         {"a member cut in its header", frameOf(member.substr(0, 6) + std::string(4, '\0')), kOnError, ""},
         {"the member of an empty text", frameOf(gzipMember("")), "", ""},

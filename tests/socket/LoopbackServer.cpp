@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -124,6 +125,18 @@ bool LoopbackServer::readFrame(std::string* text) {
     return readExactly(&payload[0], payload.size()) && inflateMember(payload, text);
 }
 
+bool LoopbackServer::readUntil(const std::string& end) {
+    std::string got;
+    while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+        char byte;
+        if (!readExactly(&byte, 1)) {
+            return false;
+        }
+        got += byte;
+    }
+    return true;
+}
+
 bool LoopbackServer::peerEnded() {
     char chunk[65536];
     while (waitFor(m_peer, POLLIN)) {
@@ -179,6 +192,16 @@ void LoopbackServer::fillBacklog() {
             return;
         }
     }
+}
+
+std::string noise(size_t size) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> nonNul(1, 255);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(nonNul(random));
+    }
+    return bytes;
 }
 
 std::string gzipMember(const std::string& text, size_t size) {

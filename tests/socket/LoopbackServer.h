@@ -21,6 +21,8 @@ public:
     // One whole frame from the peer, its member inflated by zlib itself. False on the end of the stream,
     // a time-out or a payload that is not exactly one gzip member.
     bool readFrame(std::string* text);
+    // Reads until what the peer sent ends with `end` (the head of an HTTP request, say).
+    bool readUntil(const std::string& end);
     // True once the peer's stream has ended; what it sent until then is read and dropped.
     bool peerEnded();
     // Bytes from the peer that have arrived and wait to be read.
@@ -44,6 +46,9 @@ private:
     unsigned short m_port = 0;
 };
 
+// Bytes that do not compress, the same for every call of one size; none is NUL, so a text made of them
+// is sent whole.
+std::string noise(size_t size);
 // One gzip member of the text; with `size`, padded through the header's extra field to exactly that
 // many bytes.
 std::string gzipMember(const std::string& text, size_t size = 0);
