@@ -110,13 +110,14 @@ void ZPackageLoader::requestFailed(CCQuickHTTPRequest* request) {
 
 void ZPackageLoader::handleText(const std::string& name, CCQuickHTTPRequest* request) {
     const size_t size = request->getResponseDataLength();
-    const MallocBuffer body(request->getResponseData());
+    // Inflated straight from the request's own buffer, which zlib only reads.
+    unsigned char* body = const_cast<unsigned char*>(request->getResponseBuffer());
     // The inflater needs one byte more than the text, so a text of the bound itself fails as well. A body
     // cut short (a dropped connection without a length) must not pass for a shorter text.
     const size_t capacity = std::min(size * kTextExpansion, kMaxPackageBytes);
     const MallocBuffer text(static_cast<unsigned char*>(calloc(capacity, 1)));
     unsigned long length = capacity;
-    if (body == nullptr || text == nullptr || gzdecompressWhole(body.get(), size, text.get(), &length) != 0 ||
+    if (body == nullptr || text == nullptr || gzdecompressWhole(body, size, text.get(), &length) != 0 ||
         length == 0) {
         errorClear(name.c_str());
         return;
