@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/CCFileUtils.h"
+#include "support/file_calls/WriteAll.h"
 
 namespace {
 
@@ -30,21 +30,6 @@ FileBytes readWholeFile(const std::string& path) {
     return bytes;
 }
 
-bool writeAll(int fd, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The database is opened right after the copy, and a crash in the middle must not leave a torn file that
 // later runs would keep as their working copy: the bytes reach the disk under a temporary name first.
 bool writeFileReplacing(const std::string& target, const unsigned char* data, size_t size) {
@@ -53,7 +38,7 @@ bool writeFileReplacing(const std::string& target, const unsigned char* data, si
     if (fd < 0) {
         return false;
     }
-    bool ok = writeAll(fd, data, size) && fsync(fd) == 0;
+    bool ok = cocos2d::writeAll(fd, data, size) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(temporary.c_str(), target.c_str()) == 0) {
         return true;

@@ -128,7 +128,7 @@ void UpdateLayer::createDownloadedDir() {
     // the folder, and its package, which nothing but a running update reads.
     recoverInterruptedUnpack(_storagePath + "/");
     if (gAssetsManager == nullptr)
-        remove((_storagePath + "/" + AssetsManager::kTemporaryPackageName).c_str());
+        AssetsManager::removeTemporaryPackage(_storagePath);
 }
 
 void UpdateLayer::onEnter() {

@@ -37,7 +37,7 @@ public:
     // (`addToDownLoadWithSuffix`) anywhere; the URL's kind becomes `kind`. True when a transfer started.
     bool addToDownLoad(const char* url, int kind);
     bool addToDownLoadWithSuffix(const char* url, int kind);
-    // The body bound of transfers started from now on; kMaxPackageBytes unless a test sets another.
+    // The body bound of transfers started after the call; kMaxPackageBytes unless a test sets another.
     void setPackageLimit(size_t bytes) { _packageLimit = bytes; }
     // Whether "tmpdir/" + name exists, file or folder; "a.png" also when only "a.pngzelvo" does.
     bool checkDownloadRes(const char* name);

@@ -26,8 +26,8 @@ using namespace cocos2d;
 struct ControlInput::Channel {
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::string> waiting;  // read, not yet handed to the main thread
-    bool busy = false;                // a command is handed over and has not delivered its effect yet
+    std::deque<std::string> waiting;  // read, not handed to the main thread
+    bool busy = false;                // a command is handed over and its effect is still to come
     bool closed = false;
 };
 

@@ -92,6 +92,7 @@ const UnpackCase kCases[] = {
     {"name of 511 bytes", {{longName(511), "x"}}, true, {kX + "/", kX + "/" + kX + "/", longName(511)}},
     {"dot parts stay inside", {{"./a/./b..c", "1"}}, true, {"a/", "a/b..c"}},
     {"a file where a folder is", {{"a/b/", ""}, {"a/b", "x"}}, false, {}},
+    {"a folder under a file", {{"a.txt", "1"}, {"a.txt/b/c.txt", "x"}}, false, {}},
     {"one name twice", {{"a.txt", "1"}, {"./a.txt", "2"}}, true, {"a.txt"}},
     {"the temporary name", {{"ok.txt", "1"}, {"a/.zelvo-unpacking", "x"}}, false, {}},
     {"the journal's name", {{"ok.txt", "1"}, {".zelvo-journal/files/ok.txt", "x"}}, false, {}},

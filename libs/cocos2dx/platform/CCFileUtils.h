@@ -6,12 +6,6 @@
 
 namespace cocos2d {
 
-// The folder in which an unpacking keeps, until it ends, what it replaces in the folder it unpacks into.
-// Nothing in it is ever found by name.
-extern const char kUnpackJournalName[];
-// True when a "/"-separated part of `path` is the journal's name.
-bool isInUnpackJournal(const std::string& path);
-
 // Resolves resource names through the search paths and reads whole files. Names resolve without any
 // cache, so a file unpacked into the writable folder during a run is found by the next lookup.
 // getFileData and fullPathForFilename may run on worker threads while the main thread leaves the search

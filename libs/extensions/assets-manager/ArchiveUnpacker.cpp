@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "assets-manager/UnpackJournal.h"
-#include "platform/CCFileUtils.h"
+#include "support/file_calls/UnpackJournalName.h"
 
 namespace cocos2d {
 namespace extension {

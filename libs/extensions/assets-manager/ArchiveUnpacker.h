@@ -9,13 +9,14 @@ namespace extension {
 // Unpacks the zip archive at `archivePath` into `folder` (empty, or ending in "/"), entry by entry in the
 // archive's order, making the folders every name needs. Any thread; one unpacking runs at a time.
 //
-// An archive goes in whole or not at all. Each file is written beside its place under a temporary name
+// An unpacking that fails or whose process is killed is undone whole. Each file is written beside its place under a temporary name
 // and put in its place in one step once it is whole (written, closed, its checksum right), so a file is
 // always either its old or its new content; every change is first recorded in the folder's journal
 // (UnpackJournal), and a failed unpacking undoes its journal before it returns, so the folder is then as
 // it was. The archive's root "version.zelvo", which names the resource version, is put in place only
-// after every other entry and after what was written has been flushed to the disk; the journal goes once
-// it is in place (after the last entry when there is none).
+// after every other entry and after what was written has been flushed to the disk, so that a power cut
+// cannot leave the new version number over files that never reached the disk; the journal goes once it is
+// in place. An archive without one is not flushed: its journal goes after the last entry.
 //
 // A journal and temporary files that a killed run left behind are undone and swept first; when the
 // journal cannot be undone, nothing is unpacked (false).

@@ -23,6 +23,11 @@ namespace {
 const unsigned int kDefaultRequestTimeLimit = 10;
 const unsigned int kDefaultStallTimeLimit = 30;
 
+// A storage path as a prefix of names: empty, or ending in "/".
+std::string folderPrefix(const std::string& path) {
+    return path.empty() || path.back() == '/' ? path : path + "/";
+}
+
 size_t downLoadPackage(void* data, size_t size, size_t count, void* file) {
     // A short count makes libcurl fail the transfer.
     return fwrite(data, 1, size * count, static_cast<FILE*>(file));
@@ -44,12 +49,10 @@ int assetsManagerProgressFunc(void* manager, curl_off_t totalToDownload, curl_of
 const char* const AssetsManager::kTemporaryPackageName = "cocos2dx-update-temp-package.zip";
 
 AssetsManager::AssetsManager(const char* packageUrl, const char*, const char* storagePath)
-    : _storagePath(storagePath != nullptr ? storagePath : ""),
+    : _storagePath(folderPrefix(storagePath != nullptr ? storagePath : "")),
       _packageUrl(packageUrl != nullptr ? packageUrl : ""),
       _requestTimeLimit(kDefaultRequestTimeLimit),
       _stallTimeLimit(kDefaultStallTimeLimit) {
-    if (!_storagePath.empty() && _storagePath.back() != '/')
-        _storagePath += '/';
     initCurlOnce();
     _helper = new Helper(this);
     CCDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(_helper, 0, false);
@@ -78,8 +81,12 @@ void AssetsManager::sendErrorMessage(ErrorCode code, AssetsManager* manager) {
     postMessage(kMsgError, new ErrorInfo{code, manager != nullptr ? manager : this});
 }
 
+void AssetsManager::removeTemporaryPackage(const std::string& storagePath) {
+    remove((folderPrefix(storagePath) + kTemporaryPackageName).c_str());
+}
+
 void AssetsManager::failUpdate(ErrorCode code) {
-    remove(temporaryPackagePath().c_str());
+    removeTemporaryPackage(_storagePath);
     sendErrorMessage(code);
 }
 
@@ -210,7 +217,7 @@ void AssetsManager::Helper::handleUpdateSucceed(_Message* message) {
     defaults->setStringForKey("downloaded-version-code", "");
     defaults->flush();
     manager->setSearchPath();
-    remove(manager->temporaryPackagePath().c_str());
+    removeTemporaryPackage(manager->_storagePath);
     if (manager->_delegate != nullptr)
         manager->_delegate->onSuccess();
 }

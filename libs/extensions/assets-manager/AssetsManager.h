@@ -133,6 +133,9 @@ public:
     static size_t getVersionCode(void* data, size_t size, size_t count, void* text);
 
     static const char* const kTemporaryPackageName;
+    // Any thread: deletes the temporary package in `storagePath` (with or without its final "/"). Only a
+    // running update reads it, so a failed or killed update must not leave it behind to fill the disk.
+    static void removeTemporaryPackage(const std::string& storagePath);
 
 protected:
     std::string temporaryPackagePath() const { return _storagePath + kTemporaryPackageName; }

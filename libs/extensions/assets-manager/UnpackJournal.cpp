@@ -10,7 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/CCFileUtils.h"
+#include "support/file_calls/UnpackJournalName.h"
+#include "support/file_calls/WriteAll.h"
 
 namespace cocos2d {
 namespace extension {
@@ -28,19 +29,6 @@ const char kAddedFolder = 'd';
 
 std::string journalOf(const std::string& folder) {
     return folder + kUnpackJournalName + "/";
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // The complete records of a list, in the order they were written.
@@ -101,7 +89,8 @@ bool UnpackJournal::open() {
 }
 
 bool UnpackJournal::append(char kind, const std::string& name) {
-    return writeAll(_list, kind + name + '\0');
+    const std::string record = kind + name + '\0';
+    return writeAll(_list, record.data(), record.size());
 }
 
 bool UnpackJournal::recordFile(const std::string& name) {
@@ -109,8 +98,9 @@ bool UnpackJournal::recordFile(const std::string& name) {
         return true;
     const std::string target = _folder + name;
     struct stat existing;
+    // Any answer but "not there" leaves unknown what the change would replace: it must not be made.
     if (lstat(target.c_str(), &existing) != 0)
-        return errno != ENOENT || append(kAddedFile, name);
+        return errno == ENOENT && append(kAddedFile, name);
     if (S_ISDIR(existing.st_mode))
         return true;  // nothing to keep: putting a file in a folder's place fails
     const std::string kept = _journal + kFilesName + name;
@@ -125,9 +115,9 @@ bool UnpackJournal::recordFolder(const std::string& name) {
     if (!_recorded.insert(name).second)
         return true;
     struct stat existing;
-    if (lstat((_folder + name).c_str(), &existing) == 0 || errno != ENOENT)
+    if (lstat((_folder + name).c_str(), &existing) == 0)
         return true;
-    return append(kAddedFolder, name);
+    return errno == ENOENT && append(kAddedFolder, name);
 }
 
 bool UnpackJournal::commit() {

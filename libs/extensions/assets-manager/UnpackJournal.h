@@ -18,8 +18,11 @@ extern const char kUnpackingPartName[];
 // ignored, and the change it was to precede was never made. The list's removal is the commit: a journal
 // without it holds nothing to undo.
 //
-// The records are not flushed one by one: a killed process loses none of them, and after a power cut a
-// file system that keeps its metadata changes in order (ext4, APFS) shows no change without its record.
+// A killed process loses no record. The records are not flushed one by one, since a flush per record would
+// cost about as much as an fdatasync per file, so a power cut is covered only in part: a kept link is a
+// change of metadata, which a file system that keeps those in order (ext4, APFS) never shows after the
+// swap it precedes; a record of an added file or folder is data appended to the list, which may reach the
+// disk after the rename or mkdir it precedes, so such a name can outlive the undo.
 class UnpackJournal {
 public:
     // `folder` is empty or ends in "/".

@@ -8,6 +8,7 @@
 
 #include "platform/CCCommon.h"
 #include "platform/CCImage.h"
+#include "support/file_calls/UnpackJournalName.h"
 
 namespace cocos2d {
 

@@ -11,6 +11,7 @@
 
 #include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
+#include "support/file_calls/WriteAll.h"
 
 namespace cocos2d {
 
@@ -46,21 +47,6 @@ bool parseRecords(const std::string& data, std::map<std::string, std::string>& o
         }
         out[data.substr(body, keyLength)] = data.substr(body + keyLength, valueLength);
         pos = body + keyLength + valueLength + 1;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<size_t>(n);
     }
     return true;
 }
@@ -119,7 +105,7 @@ bool CCUserDefault::flush() {
         CCLog("CCUserDefault: cannot write %s: %s", m_filePath.c_str(), strerror(errno));
         return false;
     }
-    const bool written = writeAll(fd, data) && fsync(fd) == 0;
+    const bool written = writeAll(fd, data.data(), data.size()) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(tempPath.c_str(), m_filePath.c_str()) != 0) {
         CCLog("CCUserDefault: cannot write %s: %s", m_filePath.c_str(), strerror(errno));

@@ -1,0 +1,24 @@
+#include "support/file_calls/WriteAll.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace cocos2d {
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, next, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // No progress without an error would repeat forever.
+        if (n <= 0)
+            return false;
+        next += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace cocos2d

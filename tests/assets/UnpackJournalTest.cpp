@@ -1,0 +1,59 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AssetsTestSupport.h"
+#include "assets-manager/UnpackJournal.h"
+
+namespace fs = std::filesystem;
+
+namespace assets_test {
+namespace {
+
+using cocos2d::extension::undoUnpackJournal;
+using cocos2d::extension::UnpackJournal;
+
+// Only a name that is not there is recorded as added. One whose place cannot be looked at fails its record,
+// so the change is never made unrecorded.
+TEST_F(AssetsTest, AJournalRecordsOnlyNamesThatAreNotThere) {
+    const std::string folder = storage_ + "/";
+    const struct {
+        const char* name;
+        std::string entry;
+        bool recorded;
+    } cases[] = {
+        {"a new name", "n", true},
+        {"under a file", "a.txt/b", false},                 // ENOTDIR
+        {"a part too long", std::string(300, 'x'), false},  // ENAMETOOLONG
+        {"too long further in", std::string(300, 'x') + "/b", false},
+    };
+    for (const auto& c : cases) {
+        for (const bool asFolder : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (asFolder ? " (folder)" : " (file)"));
+            fs::remove_all(storage_);
+            fs::create_directories(storage_);
+            writeFile(folder + "a.txt", "old");
+            {
+                UnpackJournal journal(folder);
+                ASSERT_TRUE(journal.open());
+                EXPECT_EQ(asFolder ? journal.recordFolder(c.entry) : journal.recordFile(c.entry), c.recorded);
+                if (c.recorded && asFolder)
+                    fs::create_directory(folder + c.entry);
+                else if (c.recorded)
+                    writeFile(folder + c.entry, "new");
+            }
+            // What was recorded as added goes again.
+            ASSERT_TRUE(undoUnpackJournal(folder));
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(storage_))
+                names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"a.txt"});
+            EXPECT_EQ(readFile(folder + "a.txt"), "old");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace assets_test
