@@ -29,6 +29,7 @@
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "LoopbackHttpServer.h"
 #include "ZPackageLoader.h"
 #include "ZScriptBridge.h"
 #include "assets-manager/AssetsManager.h"
@@ -96,35 +97,25 @@ public:
         std::ostringstream bytes;
         bytes << in.rdbuf();
         bytes_ = bytes.str();
-        server_.Get("/kpt/bench/package.zip", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(bytes_.size(), "application/zip",
-                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         return sink.write(bytes_.data() + offset,
-                                                           std::min<size_t>(length, 1 << 16));
-                                     });
+        httplib::Server& routes = server_.routes();
+        routes.Get("/kpt/bench/package.zip", [this](const httplib::Request&, httplib::Response& res) {
+            answerInPieces(res, bytes_, "application/zip");
         });
         std::mt19937 rng(7);
         text_ = makeTextMember(rng);
-        server_.Get("/kpt/bench/text.gz", [this](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/kpt/bench/text.gz", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(text_, "application/octet-stream");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server_.start();
     }
-    ~Package() {
-        server_.stop();
-        thread_.join();
-        fs::remove_all(root_);
-    }
+    ~Package() { fs::remove_all(root_); }
 
     const std::string& archive() const { return archive_; }
     // The same files and a root "version.zelvo" after them.
     const std::string& versionedArchive() const { return versionedArchive_; }
     size_t size() const { return bytes_.size(); }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/kpt/bench/package.zip"; }
-    std::string textUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/kpt/bench/text.gz"; }
+    std::string url() const { return server_.url("/kpt/bench/package.zip"); }
+    std::string textUrl() const { return server_.url("/kpt/bench/text.gz"); }
     const std::string& text() const { return text_; }
     // An empty folder of that name under the bench's root.
     std::string folder(const std::string& name) const {
@@ -158,9 +149,7 @@ private:
     std::string versionedArchive_;
     std::string bytes_;
     std::string text_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    LoopbackHttpServer server_;
 };
 
 Package* gPackage = nullptr;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "LoopbackHttpServer.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "network/CCQuickNetwork.h"
@@ -46,14 +47,11 @@ const int kSmallCount = 1000;
 class Server {
 public:
     Server() : large_(kLargeBytes, 'x'), small_(kSmallBytes, 's') {
-        server_.Get("/large", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(large_.size(), "application/octet-stream",
-                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         return sink.write(large_.data() + offset,
-                                                           std::min<size_t>(length, 1 << 16));
-                                     });
+        httplib::Server& routes = server_.routes();
+        routes.Get("/large", [this](const httplib::Request&, httplib::Response& res) {
+            answerInPieces(res, large_, "application/octet-stream");
         });
-        server_.Get("/large-chunked", [this](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/large-chunked", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream", [this](size_t offset,
                                                                                 httplib::DataSink& sink) {
                 if (offset >= large_.size()) {
@@ -63,27 +61,17 @@ public:
                 return sink.write(large_.data() + offset, std::min<size_t>(large_.size() - offset, 1 << 16));
             });
         });
-        server_.Get("/small", [this](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/small", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(small_, "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        server_.start();
     }
-    ~Server() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const char* path) const { return server_.url(path); }
 
 private:
     std::string large_;
     std::string small_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    LoopbackHttpServer server_;
 };
 
 Server* gServer = nullptr;

@@ -71,12 +71,7 @@ bool JSB_fileGetData(JSContext* cx, uint32_t argc, JS::Value* vp) {
     unsigned long length = 0;
     std::unique_ptr<unsigned char[]> data(CCFileUtils::sharedFileUtils()->getFileData(path, "rb", &length));
     const char* text = data ? reinterpret_cast<const char*>(data.get()) : "";
-    JSString* str = jsb_utf8_to_jsstring(cx, text, data ? length : 0);
-    if (!str) {
-        return false;
-    }
-    args.rval().setString(str);
-    return true;
+    return jsb_set_utf8_result(cx, text, data ? length : 0, args.rval());
 }
 
 bool JSB_fileCreateSprite(JSContext* cx, uint32_t argc, JS::Value* vp) {

@@ -52,12 +52,7 @@ bool JSB_socketSend(JSContext* cx, uint32_t argc, JS::Value* vp) {
 bool JSB_socketRecieve(JSContext* cx, uint32_t argc, JS::Value* vp) {
     JSB_CHECK_ARGC(cx, argc, 0);
     const std::string text = HSocket::getInstance()->recievePacketAsync();
-    JSString* str = jsb_utf8_to_jsstring(cx, text.data(), text.size());
-    if (!str) {
-        return false;
-    }
-    JS::CallArgsFromVp(argc, vp).rval().setString(str);
-    return true;
+    return jsb_set_utf8_result(cx, text, JS::CallArgsFromVp(argc, vp).rval());
 }
 
 JSBFunctionList jsb_socket_functions() {

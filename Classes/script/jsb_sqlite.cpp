@@ -54,12 +54,7 @@ bool JSB_sqliteQuery(JSContext* cx, uint32_t argc, JS::Value* vp) {
             args.rval().setNull();
             return true;
         }
-        JSString* str = jsb_utf8_to_jsstring(cx, text.data(), text.size());
-        if (!str) {
-            return false;
-        }
-        args.rval().setString(str);
-        return true;
+        return jsb_set_utf8_result(cx, text, args.rval());
     } catch (const CppSQLite3Exception& e) {
         JSB_PRECONDITION2(false, cx, messageOf(e));
     } catch (const std::bad_alloc&) {

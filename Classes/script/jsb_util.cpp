@@ -44,15 +44,6 @@ bool runApplication(JSContext* cx, uint32_t argc, JS::Value* vp, const char* fun
     return true;
 }
 
-bool setUtf8Result(JSContext* cx, const JS::CallArgs& args, const std::string& text) {
-    JSString* str = jsb_utf8_to_jsstring(cx, text.data(), text.size());
-    if (!str) {
-        return false;
-    }
-    args.rval().setString(str);
-    return true;
-}
-
 }  // namespace
 
 void jsb_util_set_application(const JSBUtilApplication& app) {
@@ -138,12 +129,12 @@ bool JSB_utilShowUpdate(JSContext* cx, uint32_t argc, JS::Value* vp) {
 
 bool JSB_utilAppType(JSContext* cx, uint32_t argc, JS::Value* vp) {
     JSB_CHECK_ARGC(cx, argc, 0);
-    return setUtf8Result(cx, JS::CallArgsFromVp(argc, vp), "IOS_KY");
+    return jsb_set_utf8_result(cx, "IOS_KY", JS::CallArgsFromVp(argc, vp).rval());
 }
 
 bool JSB_utilGetSession(JSContext* cx, uint32_t argc, JS::Value* vp) {
     JSB_CHECK_ARGC(cx, argc, 0);
-    return setUtf8Result(cx, JS::CallArgsFromVp(argc, vp), ZNativeUtils::getSession());
+    return jsb_set_utf8_result(cx, ZNativeUtils::getSession(), JS::CallArgsFromVp(argc, vp).rval());
 }
 
 bool JSB_utilShowSdk(JSContext* cx, uint32_t argc, JS::Value* vp) {

@@ -1,12 +1,9 @@
 // Fault runs: the shell as a process against loopback servers that die, stall or are starved of disk,
 // and the shell itself killed. Whatever happens, the update says it failed, nothing half-written is taken
 // for a new file, the local version only advances with a whole package, and the next run recovers.
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +19,7 @@
 #include <vector>
 
 #include "DemoServer.h"
+#include "LoopbackServer.h"
 #include "ZelvoProcess.h"
 
 namespace fs = std::filesystem;
@@ -50,29 +48,6 @@ void writeFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// A port on 127.0.0.1 that takes connections (the kernel completes them) and never answers.
-class SilentPort {
-public:
-    SilentPort() {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_socket, 16) != 0 ||
-            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            ADD_FAILURE() << "cannot listen on loopback";
-        }
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentPort() { close(m_socket); }
-    int port() const { return m_port; }
-
-private:
-    int m_socket = -1;
-    int m_port = 0;
-};
 
 // A resource server whose chain is 1.0 -> 1.1 and whose package sends its first kilobyte of the length
 // it announces, then nothing until the server goes.
@@ -180,7 +155,7 @@ protected:
     // A start with nothing listening where the resource server was: the check fails at once and the game
     // enters with what tmpdir holds.
     void expectStartWithoutResourceServerEntersTheBundle() {
-        const ZelvoRun run = e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", e2e::unusedPort()),
+        const ZelvoRun run = e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", closedPort()),
                                            {"wait-for main.js of the bundle", "quit"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.lines("screen: ").back(), kBundleScreen) << run.err;
@@ -287,7 +262,8 @@ TEST_F(FaultTest, FullDiskWhileUnpackingFailsTheUpdateAndLeavesTheFolderAsItWas)
 // The version request's 10-second limit ends the wait: the network failure shows, then the game enters
 // with what it has.
 TEST_F(FaultTest, StalledResourceServerEndsByTheRequestLimit) {
-    SilentPort silent;
+    // Takes connections (the kernel completes them) and never answers.
+    LoopbackServer silent(16);
     const ZelvoRun run = e2e::runZelvo(settings(ZELVO_DEMO_DIR "/bundle", silent.port()),
                                        {"wait-for main.js of the bundle", "quit"});
 
@@ -310,20 +286,9 @@ TEST_F(FaultTest, StalledPackageDownloadEndsByTheStallLimit) {
 
 // The connection attempt's 10-second limit ends the wait with "SocketHelper.onError();".
 TEST_F(FaultTest, StalledGameServerEndsByTheConnectionLimit) {
-    // A backlog of one that the test fills, so the shell's connection is never taken.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 8; ++i) {
-        fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-        connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    }
+    // A backlog that the test fills, so the shell's connection is never taken.
+    LoopbackServer listener(0);
+    listener.fillBacklog();
 
     const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
     std::ofstream(bundle + "/main.js", std::ios::trunc)
@@ -338,15 +303,12 @@ TEST_F(FaultTest, StalledGameServerEndsByTheConnectionLimit) {
            "  recieveData: function () {}\n"
            "};\n"
            "socket.connect('127.0.0.1', "
-        << ntohs(address.sin_port) << ");\n";
+        << listener.port() << ");\n";
     const ZelvoRun run = e2e::runZelvo({"--bundle", bundle, "--documents", documents()},
                                        {"wait-for connecting", "wait-for socket", "quit"});
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.lines("screen: ").back(), "screen: socket error") << run.err;
-    for (int filler : fillers)
-        close(filler);
-    close(listener);
 }
 
 // SpiderMonkey reserves 2 GiB for JIT code as it starts; under a 2 GiB limit it starts without it.

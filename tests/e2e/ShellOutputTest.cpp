@@ -3,9 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +13,7 @@
 
 #include "ControlInput.h"
 #include "DemoServer.h"
+#include "LoopbackServer.h"
 #include "UpdateImages.h"
 #include "ZelvoProcess.h"
 
@@ -158,7 +156,7 @@ TEST(ShellOutputTest, ABundleLackingImagesOfTheUpdateScreenIsToldAtStartInOneLin
 }
 
 TEST(ShellOutputTest, ARefusedConnectionIsLoggedWithItsAddressAndReason) {
-    const std::string host = "127.0.0.1:" + std::to_string(e2e::unusedPort());
+    const std::string host = "127.0.0.1:" + std::to_string(closedPort());
     e2e::TempFolder folder;
     const ZelvoRun run = e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents",
                                         folder.path() + "/Documents", "--resource-host", host},

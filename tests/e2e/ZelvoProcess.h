@@ -38,9 +38,6 @@ struct ZelvoRun {
     std::vector<std::string> lines(const std::string& prefix) const;
 };
 
-// A loopback port that nothing listens on: taken from the system, then let go.
-int unusedPort();
-
 // Polls `ready` every millisecond until it holds (true) or 60 seconds have passed (false).
 bool waitFor(const std::function<bool()>& ready);
 

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "LoopbackServer.h"
 #include "PackageTestSupport.h"
+#include "RawAnswerServer.h"
 
 namespace package_test {
 namespace {
@@ -23,15 +23,6 @@ enum Framing {
     kWithoutLength,  // no length: the body ends where the server closes the connection
 };
 
-// Answers the one GET that comes with the head and the body, then closes.
-void answerWithoutLength(LoopbackServer& raw, const std::string& body) {
-    ASSERT_TRUE(raw.accept());
-    ASSERT_TRUE(raw.readUntil("\r\n\r\n"));
-    raw.write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n" +
-              body);
-    raw.closePeer();
-}
-
 // However the body arrives, a text package is delivered only whole: a part of the member is a failure,
 // never a shorter text.
 TEST_F(PackageTest, ATextPackageIsDeliveredWholeOrFails) {
@@ -50,16 +41,14 @@ TEST_F(PackageTest, ATextPackageIsDeliveredWholeOrFails) {
     for (Framing framing : {kWithLength, kWithoutLength}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (framing == kWithLength ? ", with a length" : ", without"));
-            LoopbackServer raw;
-            const std::string url = framing == kWithLength
-                                        ? server_.url("/p/" + c.name)
-                                        : "http://127.0.0.1:" + std::to_string(raw.port()) + "/p/" + c.name;
+            RawAnswerServer raw(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n" +
+                c.body);
+            const std::string url =
+                framing == kWithLength ? server_.url("/p/" + c.name) : raw.url("/p/" + c.name);
             if (framing == kWithLength)
                 server_.serve("/p/" + c.name, c.body);
             ASSERT_TRUE(loader_->addToDownLoadWithSuffix(url.c_str(), ZPackageLoader::kPackageKindText));
-            if (framing == kWithoutLength) {
-                ASSERT_NO_FATAL_FAILURE(answerWithoutLength(raw, c.body));
-            }
             EXPECT_EQ(logAfter(1), c.callback);
             clearLog();
         }

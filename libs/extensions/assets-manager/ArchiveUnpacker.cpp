@@ -222,13 +222,14 @@ bool unpackEntries(unzFile zip, const std::string& folder, UnpackJournal& journa
     return putInPlace(journal, folder, versionName, part);
 }
 
-// What a killed unpacking left: its journal undone, then its temporary files deleted. False when the
-// journal stays.
+// What a killed unpacking left: its temporary files deleted, then its journal undone. False when the
+// journal stays. A journal is kept from before the first temporary file is written until the last is
+// gone, so without one the folder, which holds every unpacked file, need not be walked.
 bool recoverLocked(const std::string& folder) {
-    if (!undoUnpackJournal(folder))
-        return false;
+    if (!hasUnpackJournal(folder))
+        return true;
     sweepLeftovers(folder);
-    return true;
+    return undoUnpackJournal(folder);
 }
 
 }  // namespace

@@ -130,6 +130,11 @@ bool UnpackJournal::commit() {
     return true;
 }
 
+bool hasUnpackJournal(const std::string& folder) {
+    struct stat journal;
+    return lstat(journalOf(folder).c_str(), &journal) == 0 || errno != ENOENT;
+}
+
 bool undoUnpackJournal(const std::string& folder) {
     const std::string journal = journalOf(folder);
     const std::string list = journal + kListName;

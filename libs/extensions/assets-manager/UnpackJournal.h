@@ -50,6 +50,9 @@ private:
     std::unordered_set<std::string> _recorded;
 };
 
+// Whether an unpacking into `folder` left a journal; true as well when that cannot be told.
+bool hasUnpackJournal(const std::string& folder);
+
 // Undoes the journal an unpacking into `folder` left, if any: each replaced file restored, each added file
 // removed, each added folder removed when it is empty (deepest first), then the journal removed. Safe to
 // repeat after a kill in the middle. False when something could not be restored; the journal then stays

@@ -297,6 +297,15 @@ JSString* jsb_utf8_to_jsstring(JSContext* cx, const char* text, size_t length) {
                                static_cast<size_t>(units));
 }
 
+bool jsb_set_utf8_result(JSContext* cx, const char* text, size_t length, JS::MutableHandleValue result) {
+    JSString* str = jsb_utf8_to_jsstring(cx, text, length);
+    if (!str) {
+        return false;
+    }
+    result.setString(str);
+    return true;
+}
+
 unsigned short* cc_utf8_to_utf16(const char* text, int length, int* outLength) {
     store(outLength, 0);
     if (!text) {

@@ -56,6 +56,11 @@ JS::Value std_string_to_jsval(JSContext* cx, const std::string& text);
 // cc_utf8_to_utf16 does. Null, with an exception pending, when the engine cannot make it: longer than the
 // longest script string, or no memory.
 JSString* jsb_utf8_to_jsstring(JSContext* cx, const char* text, size_t length);
+// That string set as a native's result; false, with the exception pending, when it cannot be made.
+bool jsb_set_utf8_result(JSContext* cx, const char* text, size_t length, JS::MutableHandleValue result);
+inline bool jsb_set_utf8_result(JSContext* cx, const std::string& text, JS::MutableHandleValue result) {
+    return jsb_set_utf8_result(cx, text.data(), text.size(), result);
+}
 
 // UTF-8 to UTF-16 with a terminating 0 unit, freed with delete[]. `length` counts bytes (-1: up to the
 // first NUL); an invalid or cut-off sequence becomes U+FFFD. `outLength` gets the units before the 0.

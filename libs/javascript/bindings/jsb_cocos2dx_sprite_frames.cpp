@@ -2,6 +2,7 @@
 // sheets and read its frames.
 
 #include "js_manual_conversions.h"
+#include "jsb_accessors.h"
 #include "jsb_class.h"
 #include "jsb_cocos2dx_sections.h"
 #include "jsb_frame.h"
@@ -16,19 +17,6 @@ const JSClass kSpriteFrameClass = {"SpriteFrame", JSCLASS_HAS_RESERVED_SLOTS(1),
                                    nullptr};
 const JSClass kSpriteFrameCacheClass = {
     "SpriteFrameCache", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr, nullptr};
-
-// The frame's getters: each a value of the frame turned into a script value.
-template <JS::Value (*read)(JSContext*, CCSpriteFrame*)>
-bool frameGetter(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 0);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCSpriteFrame* frame = jsb_get_native<CCSpriteFrame>(cx, args.thisv());
-    if (!frame) {
-        return false;
-    }
-    args.rval().set(read(cx, frame));
-    return true;
-}
 
 JS::Value rect(JSContext* cx, CCSpriteFrame* frame) {
     return ccrect_to_jsval(cx, frame->getRect());
@@ -82,30 +70,22 @@ bool js_cocos2dx_CCSpriteFrameCache_getSpriteFrame(JSContext* cx, unsigned argc,
     return true;
 }
 
-bool js_cocos2dx_CCSpriteFrameCache_removeSpriteFrames(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 0);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCSpriteFrameCache* cache = jsb_get_native<CCSpriteFrameCache>(cx, args.thisv());
-    if (!cache) {
-        return false;
-    }
+void removeSpriteFrames(CCSpriteFrameCache* cache) {
     cache->removeSpriteFrames();
-    args.rval().setUndefined();
-    return true;
 }
 
 const JSFunctionSpec kSpriteFrameMethods[] = {
-    JS_FN("getRect", frameGetter<rect>, 0, JSB_METHOD_ATTRS),
-    JS_FN("isRotated", frameGetter<rotated>, 0, JSB_METHOD_ATTRS),
-    JS_FN("getOffset", frameGetter<offset>, 0, JSB_METHOD_ATTRS),
-    JS_FN("getOriginalSize", frameGetter<originalSize>, 0, JSB_METHOD_ATTRS),
+    JS_FN("getRect", (jsb_getter<CCSpriteFrame, rect>), 0, JSB_METHOD_ATTRS),
+    JS_FN("isRotated", (jsb_getter<CCSpriteFrame, rotated>), 0, JSB_METHOD_ATTRS),
+    JS_FN("getOffset", (jsb_getter<CCSpriteFrame, offset>), 0, JSB_METHOD_ATTRS),
+    JS_FN("getOriginalSize", (jsb_getter<CCSpriteFrame, originalSize>), 0, JSB_METHOD_ATTRS),
     JS_FS_END,
 };
 
 const JSFunctionSpec kSpriteFrameCacheMethods[] = {
     JS_FN("addSpriteFrames", js_cocos2dx_CCSpriteFrameCache_addSpriteFrames, 1, JSB_METHOD_ATTRS),
     JS_FN("getSpriteFrame", js_cocos2dx_CCSpriteFrameCache_getSpriteFrame, 1, JSB_METHOD_ATTRS),
-    JS_FN("removeSpriteFrames", js_cocos2dx_CCSpriteFrameCache_removeSpriteFrames, 0, JSB_METHOD_ATTRS),
+    JS_FN("removeSpriteFrames", (jsb_call<CCSpriteFrameCache, removeSpriteFrames>), 0, JSB_METHOD_ATTRS),
     JS_FS_END,
 };
 

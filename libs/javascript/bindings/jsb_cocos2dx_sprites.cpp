@@ -5,6 +5,7 @@
 #include <js/String.h>
 
 #include "js_manual_conversions.h"
+#include "jsb_accessors.h"
 #include "jsb_class.h"
 #include "jsb_cocos2dx_sections.h"
 #include "jsb_frame.h"
@@ -29,31 +30,16 @@ bool js_cocos2dx_CCSprite_create(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 // The rectangle of the texture that the sprite shows.
-bool js_cocos2dx_CCSprite_getTextureRect(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 0);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCSprite* sprite = jsb_get_native<CCSprite>(cx, args.thisv());
-    if (!sprite) {
-        return false;
-    }
-    args.rval().set(ccrect_to_jsval(cx, sprite->getTextureRect()));
-    return true;
+JS::Value textureRect(JSContext* cx, CCSprite* sprite) {
+    return ccrect_to_jsval(cx, sprite->getTextureRect());
 }
-
-bool js_cocos2dx_CCSprite_isTextureRectRotated(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 0);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCSprite* sprite = jsb_get_native<CCSprite>(cx, args.thisv());
-    if (!sprite) {
-        return false;
-    }
-    args.rval().setBoolean(sprite->isTextureRectRotated());
-    return true;
+JS::Value textureRectRotated(JSContext*, CCSprite* sprite) {
+    return JS::BooleanValue(sprite->isTextureRectRotated());
 }
 
 const JSFunctionSpec kSpriteMethods[] = {
-    JS_FN("getTextureRect", js_cocos2dx_CCSprite_getTextureRect, 0, JSB_METHOD_ATTRS),
-    JS_FN("isTextureRectRotated", js_cocos2dx_CCSprite_isTextureRectRotated, 0, JSB_METHOD_ATTRS),
+    JS_FN("getTextureRect", (jsb_getter<CCSprite, textureRect>), 0, JSB_METHOD_ATTRS),
+    JS_FN("isTextureRectRotated", (jsb_getter<CCSprite, textureRectRotated>), 0, JSB_METHOD_ATTRS),
     JS_FS_END,
 };
 

@@ -12,6 +12,7 @@
 #include "actions/CCAction.h"
 #include "base_nodes/CCNode.h"
 #include "js_manual_conversions.h"
+#include "jsb_accessors.h"
 #include "jsb_class.h"
 #include "jsb_frame.h"
 #include "jsb_proxy.h"
@@ -378,33 +379,16 @@ bool js_cocos2dx_CCScheduler_unscheduleCallbackForTarget(JSContext* cx, unsigned
 
 // The engine's reference counting: a retained native outlives what the engine does with it until the
 // matching release.
-bool js_cocos2dx_retain(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 0);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCObject* native = jsb_get_native<CCObject>(cx, args.thisv());
-    if (!native) {
-        return false;
-    }
+void retainObject(CCObject* native) {
     native->retain();
-    args.rval().setUndefined();
-    return true;
 }
-
-bool js_cocos2dx_release(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 0);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCObject* native = jsb_get_native<CCObject>(cx, args.thisv());
-    if (!native) {
-        return false;
-    }
+void releaseObject(CCObject* native) {
     native->release();
-    args.rval().setUndefined();
-    return true;
 }
 
 const JSFunctionSpec kReferenceMethods[] = {
-    JS_FN("retain", js_cocos2dx_retain, 0, JSB_METHOD_ATTRS),
-    JS_FN("release", js_cocos2dx_release, 0, JSB_METHOD_ATTRS),
+    JS_FN("retain", (jsb_call<CCObject, retainObject>), 0, JSB_METHOD_ATTRS),
+    JS_FN("release", (jsb_call<CCObject, releaseObject>), 0, JSB_METHOD_ATTRS),
     JS_FS_END,
 };
 

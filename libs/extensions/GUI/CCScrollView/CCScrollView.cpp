@@ -155,7 +155,6 @@ bool CCScrollView::ccTouchBegan(CCTouch* touch, CCEvent*) {
         return false;
     }
     m_nTouchId = touch->getID();
-    m_bTouchMoved = false;
     m_bDragging = false;
     return true;
 }
@@ -176,7 +175,6 @@ void CCScrollView::ccTouchMoved(CCTouch* touch, CCEvent*) {
     if (delta.x == 0 && delta.y == 0) {
         return;
     }
-    m_bTouchMoved = true;
     m_bDragging = true;
     const CCPoint target = getContentOffset() + delta;
     const CCPoint low = minContainerOffset();
@@ -197,13 +195,12 @@ void CCScrollView::ccTouchCancelled(CCTouch* touch, CCEvent*) {
 }
 
 bool CCScrollView::isTouchWithoutDrag(CCTouch* touch) const {
-    return touch->getID() == m_nTouchId && !m_bTouchMoved;
+    return touch->getID() == m_nTouchId && !m_bDragging;
 }
 
 void CCScrollView::endTouch() {
     m_nTouchId = -1;
     m_bDragging = false;
-    m_bTouchMoved = false;
 }
 
 NS_CC_EXT_END

@@ -87,7 +87,6 @@ private:
     bool m_bClippingToBounds = true;
     bool m_bTouchEnabled = true;
     bool m_bDragging = false;
-    bool m_bTouchMoved = false;
     int m_nTouchId = -1;               // the claimed touch, -1: none
     CCAction* m_pAnimation = nullptr;  // the running animated scroll, retained
 };

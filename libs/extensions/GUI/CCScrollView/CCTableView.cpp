@@ -137,8 +137,8 @@ CCPoint CCTableView::__offsetFromIndex(unsigned int idx) {
 
 CCPoint CCTableView::_offsetFromIndex(unsigned int idx) {
     CCPoint offset = __offsetFromIndex(idx);
-    const CCSize size = m_pDataSource ? m_pDataSource->tableCellSizeForIndex(this, idx) : CCSizeZero;
     if (m_eVordering == kCCTableViewFillTopDown) {
+        const CCSize size = m_pDataSource ? m_pDataSource->tableCellSizeForIndex(this, idx) : CCSizeZero;
         offset.y = getContainer()->getContentSize().height - offset.y - size.height;
     }
     return offset;
@@ -293,14 +293,11 @@ void CCTableView::removeCellAtIndex(unsigned int idx) {
         m_pIndices.insert(newIdx);
     }
     CCTableViewCell* last = lastUsedCell();
-    if (!last || !m_pDataSource) {
+    if (!last) {
         return;
     }
+    // Past the table's end this loads nothing.
     const unsigned int next = last->getIdx() + 1;
-    if (static_cast<int>(next) >= static_cast<int>(m_pDataSource->numberOfCellsInTableView(this)) ||
-        next + 1 >= m_vCellsPositions.size()) {
-        return;
-    }
     updateCellAtIndex(next);
     CCTableViewCell* added = lastUsedCell();
     // Only a cell the data source really gave for that index slides in.
