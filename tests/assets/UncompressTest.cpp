@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -7,11 +8,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AssetsTestSupport.h"
+#include "LinkRefusal.h"
 #include "assets-manager/ArchiveUnpacker.h"
 
 namespace fs = std::filesystem;
@@ -155,7 +158,7 @@ TEST_F(AssetsUncompressTest, WrittenContentMatchesTheEntries) {
 
 // A storage folder holding the files of an earlier package, and the package that replaces some of them
 // and adds others, whose large file cannot be written whole under kSizeLimit.
-class AssetsReplaceTest : public AssetsUncompressTest {
+class EarlierPackageTest : public AssetsUncompressTest {
 protected:
     static const rlim_t kSizeLimit = 60000;
 
@@ -179,6 +182,17 @@ protected:
         writeFile(storage_ + "/" + AssetsManager::kTemporaryPackageName, archive);
     }
     bool uncompress() { return AssetsManager(nullptr, nullptr, storage_.c_str()).uncompress(); }
+    // As a full disk would: a write past `limit` bytes fails.
+    bool uncompressWithin(rlim_t limit) {
+        rlimit before;
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        limitFileSize(limit);
+        const bool ok = uncompress();
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, handler);
+        return ok;
+    }
     // Every file by relative path, the package and the folders left out.
     std::map<std::string, std::string> files() {
         std::map<std::string, std::string> out;
@@ -216,9 +230,34 @@ protected:
                                                      {"big.bin", pattern(100000)}, {"c/d.txt", "new d"}};
 };
 
+// Once where the journal keeps old files by a second link, once on a file system that refuses links
+// (exFAT), where it keeps copies.
+class AssetsReplaceTest : public EarlierPackageTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam())
+            refused_.emplace();
+        EarlierPackageTest::SetUp();
+    }
+
+private:
+    std::optional<LinksRefused> refused_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, AssetsReplaceTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "refused" : "kept";
+                         });
+
+// A file system that refuses links.
+class AssetsCopyTest : public EarlierPackageTest {
+private:
+    LinksRefused refused_;
+};
+
 // The disk fills (here: the file-size limit) while a file is written, or while the journal records a
 // change; either way the archive fails and takes back what it had changed.
-TEST_F(AssetsReplaceTest, AnUnpackingThatCannotWriteLeavesTheFolderAsItWas) {
+TEST_P(AssetsReplaceTest, AnUnpackingThatCannotWriteLeavesTheFolderAsItWas) {
     std::vector<ZipEntry> emptyFiles;
     for (int i = 0; i < 20; ++i)
         emptyFiles.push_back({"empty/e" + std::to_string(i), ""});
@@ -232,25 +271,18 @@ TEST_F(AssetsReplaceTest, AnUnpackingThatCannotWriteLeavesTheFolderAsItWas) {
         // Empty files need no room; the list of added names outgrows the limit in the middle of a record.
         {"a record", makeZip(emptyFiles), 100},
     };
-    rlimit before;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.archive.empty())
             writePackage(c.archive);
-        limitFileSize(c.limit);
-        const bool ok = uncompress();
-        setrlimit(RLIMIT_FSIZE, &before);
-        EXPECT_FALSE(ok);
+        EXPECT_FALSE(uncompressWithin(c.limit));
         expectOld();
     }
-    signal(SIGXFSZ, handler);
 }
 
 // A run killed in the middle leaves every file old or new and its journal. The next start, or the next
 // unpacking, undoes it, also when an undo was itself cut short or the journal's last record is.
-TEST_F(AssetsReplaceTest, ARunKilledMidwayIsUndoneBeforeTheFolderIsUsedAgain) {
+TEST_P(AssetsReplaceTest, ARunKilledMidwayIsUndoneBeforeTheFolderIsUsedAgain) {
     const std::string journal = storage_ + "/.zelvo-journal/";
     const struct {
         const char* name;
@@ -290,6 +322,109 @@ TEST_F(AssetsReplaceTest, ARunKilledMidwayIsUndoneBeforeTheFolderIsUsedAgain) {
         }
         cocos2d::extension::recoverInterruptedUnpack(storage_ + "/");
         expectOld();
+    }
+}
+
+// What a failed unpacking puts back is each old file as it was: its content and mode, a link as a link.
+// Without the bad entry the same package replaces them all.
+TEST_P(AssetsReplaceTest, AFailedUnpackingPutsBackEachFileAsItWas) {
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+    const fs::perms executable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    fs::permissions(storage_ + "/a.txt", readOnly);
+    fs::permissions(storage_ + "/c/d.txt", executable);
+    fs::create_symlink(documents_ + "nowhere", storage_ + "/link");
+    std::vector<ZipEntry> entries = {
+        {"link", "new link"}, {"a.txt", "new a"}, {"c/d.txt", "new d"}, {"../x", ""}};
+    writePackage(makeZip(entries));
+    EXPECT_FALSE(uncompress());
+    EXPECT_EQ(files(), kOld);
+    EXPECT_EQ(fs::status(storage_ + "/a.txt").permissions(), readOnly);
+    EXPECT_EQ(fs::status(storage_ + "/c/d.txt").permissions(), executable);
+    EXPECT_EQ(fs::read_symlink(storage_ + "/link"), documents_ + "nowhere");
+    EXPECT_FALSE(fs::exists(storage_ + "/.zelvo-journal"));
+
+    entries.pop_back();
+    writePackage(makeZip(entries));
+    ASSERT_TRUE(uncompress());
+    std::map<std::string, std::string> updated = kOld;
+    updated["a.txt"] = "new a";
+    updated["c/d.txt"] = "new d";
+    updated["link"] = "new link";
+    EXPECT_EQ(files(), updated);
+    EXPECT_FALSE(fs::exists(storage_ + "/.zelvo-journal"));
+}
+
+// A temporary name left as a second link to an old file, as when the removal after a swap failed, is
+// never written through: the old file stays whole whether the unpacking fails or not.
+TEST_P(AssetsReplaceTest, ATemporaryNameLeftBehindIsNeverWrittenThrough) {
+    const struct {
+        const char* name;
+        std::vector<ZipEntry> entries;
+        bool ok;
+    } cases[] = {
+        {"the unpacking fails", {{"a.txt", "new a"}, {"../x", ""}}, false},
+        {"the unpacking succeeds", {{"n.txt", "new n"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        writePackage(makeZip(c.entries));
+        // linkat, which the refusal of link() leaves alone.
+        ASSERT_EQ(linkat(AT_FDCWD, (storage_ + "/a.txt").c_str(), AT_FDCWD,
+                         (storage_ + "/.zelvo-unpacking").c_str(), 0),
+                  0);
+        EXPECT_EQ(uncompress(), c.ok);
+        EXPECT_EQ(readFile(storage_ + "/a.txt"), "old a");
+        EXPECT_FALSE(fs::exists(storage_ + "/.zelvo-unpacking"));
+    }
+}
+
+// The old large file outgrows the file-size limit while it is copied: a copy cut short, by a failed write
+// or by the kill, is never put back, and the old file stays as it was.
+TEST_F(AssetsCopyTest, ACopyCutShortIsNeverPutBack) {
+    const struct {
+        const char* name;
+        bool killed;
+        bool byUnpacking;  // else at the start
+    } cases[] = {
+        {"no room: the unpacking fails", false, false},
+        {"killed, undone at the start", true, false},
+        {"killed, undone by the next unpacking, which then completes", true, true},
+    };
+    std::map<std::string, std::string> old = kOld;
+    old["big.bin"] = pattern(100000);
+    std::map<std::string, std::string> updated = old;
+    updated["a.txt"] = "new a";
+    updated["big.bin"] = "new big";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        writeFile(storage_ + "/big.bin", old["big.bin"]);
+        writePackage(makeZip({{"a.txt", "new a"}, {"big.bin", "new big"}}));
+        if (!c.killed) {
+            EXPECT_FALSE(uncompressWithin(kSizeLimit));
+            EXPECT_EQ(files(), old);
+            EXPECT_FALSE(fs::exists(storage_ + "/.zelvo-journal"));
+            continue;
+        }
+        EXPECT_EXIT(unpackUntilKilled(), testing::KilledBySignal(SIGXFSZ), "");
+        std::map<std::string, std::string> found = files();
+        EXPECT_EQ(found["a.txt"], "new a");
+        EXPECT_EQ(found["big.bin"], old["big.bin"]);
+        EXPECT_EQ(found[".zelvo-journal/files/a.txt"], "old a");
+        EXPECT_EQ(found.count(".zelvo-journal/files/big.bin"), 0u);
+        EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                                [](const auto& file) { return file.second == pattern(kSizeLimit); }),
+                  1);
+
+        if (c.byUnpacking) {
+            ASSERT_TRUE(uncompress());
+            EXPECT_EQ(files(), updated);
+        } else {
+            cocos2d::extension::recoverInterruptedUnpack(storage_ + "/");
+            EXPECT_EQ(files(), old);
+        }
+        EXPECT_FALSE(fs::exists(storage_ + "/.zelvo-journal"));
     }
 }
 

@@ -1,10 +1,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AssetsTestSupport.h"
+#include "LinkRefusal.h"
 #include "assets-manager/UnpackJournal.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +54,33 @@ TEST_F(AssetsTest, AJournalRecordsOnlyNamesThatAreNotThere) {
             EXPECT_EQ(names, std::vector<std::string>{"a.txt"});
             EXPECT_EQ(readFile(folder + "a.txt"), "old");
         }
+    }
+}
+
+// A name recorded again under another spelling of the same place (as a case-insensitive file system takes
+// "A.txt" for "a.txt") keeps the first record, the content before any change, whether the journal keeps a
+// second link or, where links are refused, a copy.
+TEST_F(AssetsTest, TheFirstRecordOfAPlaceCounts) {
+    const std::string folder = storage_ + "/";
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "links refused" : "links kept");
+        std::optional<LinksRefused> refusal;
+        if (refused)
+            refusal.emplace();
+        fs::remove_all(storage_);
+        fs::create_directories(storage_ + "/d");
+        writeFile(folder + "d/a.txt", "old");
+        {
+            UnpackJournal journal(folder);
+            ASSERT_TRUE(journal.open());
+            ASSERT_TRUE(journal.recordFile("d/a.txt"));
+            fs::remove(folder + "d/a.txt");
+            writeFile(folder + "d/a.txt", "new");
+            EXPECT_TRUE(journal.recordFile("d/../d/a.txt"));
+        }
+        ASSERT_TRUE(undoUnpackJournal(folder));
+        EXPECT_EQ(readFile(folder + "d/a.txt"), "old");
+        EXPECT_FALSE(fs::exists(folder + ".zelvo-journal"));
     }
 }
 

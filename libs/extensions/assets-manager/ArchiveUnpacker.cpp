@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -108,7 +109,8 @@ void sweepLeftovers(const std::string& folder) {
 }
 
 // Puts the whole temporary file `part` in the place of `target` in one step. An existing file is swapped
-// with it and its old content then dropped under the temporary name (the journal holds its own link):
+// with it and its old content then dropped under the temporary name (the journal holds its own link or
+// copy):
 // renaming over it would make ext4 start writing the new file back at once (its replace-by-rename rule),
 // which made unpacking over an earlier package far slower than into an empty folder. Anything but a
 // plain file in the way is left to the rename, which refuses a folder.
@@ -126,12 +128,27 @@ std::string partBeside(const std::string& target) {
     return target.substr(0, target.rfind('/') + 1) + kUnpackingPartName;
 }
 
+// A new file under the name `part`, never one that was there: a name left behind when a swap's removal
+// failed may still be a second link to the journal's only copy of an old file, which opening it for
+// writing would cut short.
+FILE* createNew(const std::string& part) {
+    if (unlink(part.c_str()) != 0 && errno != ENOENT)
+        return nullptr;
+    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
+
 // Streams the current entry into the temporary file `part`; false on a read, write, close or checksum
 // failure, with the temporary file gone. The entry is closed either way.
 bool writeCurrentEntry(unzFile zip, const std::string& part) {
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return false;
-    FILE* out = fopen(part.c_str(), "wb");
+    FILE* out = createNew(part);
     if (out == nullptr) {
         unzCloseCurrentFile(zip);
         return false;

@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 
 const char kListName[] = "changes";
 const char kFilesName[] = "files/";
+// Where a copy is written before it takes its name under "files/"; never looked at by the undo.
+const char kCopyName[] = "copying";
+const size_t kCopyChunkSize = 65536;
 const char kAddedFile = 'f';
 const char kAddedFolder = 'd';
 
@@ -72,6 +75,54 @@ bool restoreReplacedFiles(const std::string& folder, const std::string& files) {
     return ok;
 }
 
+// How link() answers on a file system that has no hard links (exFAT, vfat, some network file systems) or
+// that takes no further link to this file.
+bool refusesLinks(int error) {
+    return error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// The content and mode of the plain file `from` in the new file `to`.
+bool copyFile(const std::string& from, mode_t mode, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    char buffer[kCopyChunkSize];
+    for (ssize_t got; ok && (got = read(in, buffer, sizeof buffer)) != 0;)
+        ok = (got < 0 && errno == EINTR) || (got > 0 && writeAll(out, buffer, static_cast<size_t>(got)));
+    // A file system that gives all its files one mode (vfat, exFAT) refuses another: the file had that one.
+    ok = ok && (fchmod(out, mode & 07777) == 0 || errno == EPERM);
+    if (out >= 0)
+        ok = close(out) == 0 && ok;
+    close(in);
+    return ok;
+}
+
+// The symbolic link `from`, which a second link would have kept as a link, as the new link `to`.
+bool copySymlink(const std::string& from, const std::string& to) {
+    std::error_code error;
+    const fs::path text = fs::read_symlink(from, error);
+    return !error && symlink(text.c_str(), to.c_str()) == 0;
+}
+
+// Keeps a copy of `target`, of mode `mode`, under `kept` unless one is kept already, writing it whole
+// under `copy` first: a copy cut short by a kill is never put back.
+bool keepCopy(const std::string& target, mode_t mode, const std::string& kept, const std::string& copy) {
+    // The file system itself says whether another spelling of the name is kept already.
+    struct stat older;
+    if (lstat(kept.c_str(), &older) == 0)
+        return true;
+    if (errno != ENOENT)
+        return false;
+    const bool copied =
+        S_ISLNK(mode) ? copySymlink(target, copy) : S_ISREG(mode) && copyFile(target, mode, copy);
+    if (copied && rename(copy.c_str(), kept.c_str()) == 0)
+        return true;
+    unlink(copy.c_str());
+    return false;
+}
+
 }  // namespace
 
 UnpackJournal::UnpackJournal(const std::string& folder) : _folder(folder), _journal(journalOf(folder)) {}
@@ -108,7 +159,9 @@ bool UnpackJournal::recordFile(const std::string& name) {
         mkdir((_journal + kFilesName + name.substr(0, slash)).c_str(), 0700);
     // A second link, not a copy: the old content stays where the journal can find it, at no cost. One kept
     // already under a name the file system takes for the same is the older content.
-    return link(target.c_str(), kept.c_str()) == 0 || errno == EEXIST;
+    if (link(target.c_str(), kept.c_str()) == 0 || errno == EEXIST)
+        return true;
+    return refusesLinks(errno) && keepCopy(target, existing.st_mode, kept, _journal + kCopyName);
 }
 
 bool UnpackJournal::recordFolder(const std::string& name) {

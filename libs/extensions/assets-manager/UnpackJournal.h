@@ -18,11 +18,19 @@ extern const char kUnpackingPartName[];
 // ignored, and the change it was to precede was never made. The list's removal is the commit: a journal
 // without it holds nothing to undo.
 //
+// Where the file system refuses a second link (exFAT, vfat, some network file systems), the old file is
+// copied instead, with its mode (a symbolic link as a link), to a name in the journal outside "files/",
+// and renamed under "files/" once it is whole, so that "files/" holds only whole records; the undo ignores
+// that name, and a copy cut short there goes with the journal. A name on another mount (EXDEV) fails its
+// record: the undo could not move the old file back in one step.
+//
 // A killed process loses no record. The records are not flushed one by one, since a flush per record would
 // cost about as much as an fdatasync per file, so a power cut is covered only in part: a kept link is a
 // change of metadata, which a file system that keeps those in order (ext4, APFS) never shows after the
 // swap it precedes; a record of an added file or folder is data appended to the list, which may reach the
-// disk after the rename or mkdir it precedes, so such a name can outlive the undo.
+// disk after the rename or mkdir it precedes, so such a name can outlive the undo; a kept copy's content
+// is data too, which may reach the disk after the rename that names it (the file systems that need copies
+// keep no order among their changes anyway).
 class UnpackJournal {
 public:
     // `folder` is empty or ends in "/".
@@ -54,9 +62,9 @@ private:
 bool hasUnpackJournal(const std::string& folder);
 
 // Undoes the journal an unpacking into `folder` left, if any: each replaced file restored, each added file
-// removed, each added folder removed when it is empty (deepest first), then the journal removed. Safe to
-// repeat after a kill in the middle. False when something could not be restored; the journal then stays
-// for the next attempt.
+// removed, each added folder removed when it is empty (deepest first), then the journal removed, with any
+// copy that a kill cut short before it was kept. Safe to repeat after a kill in the middle. False when
+// something could not be restored; the journal then stays for the next attempt.
 bool undoUnpackJournal(const std::string& folder);
 
 }  // namespace extension
