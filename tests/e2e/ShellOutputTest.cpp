@@ -315,6 +315,32 @@ TEST(ShellOutputTest, AControlLineBeyondTheBoundIsAnUnknownCommandAndTheNextLine
     EXPECT_THAT(run.lines("status: "), testing::SizeIs(1));
 }
 
+// An unknown line is quoted as the screen line shows a text: no escape sequence or NUL reaches the terminal.
+// The cut counts the line's own characters, before they are escaped.
+TEST(ShellOutputTest, AnUnknownCommandIsQuotedWithItsControlBytesEscaped) {
+    const struct {
+        std::string line;
+        std::string quoted;
+    } cases[] = {
+        {std::string("no-such\x1b[2J\0end", 15), "\"no-such\\x1B[2J\\x00end\""},
+        {"tab\there\rdel\x7f", "\"tab\\x09here\\x0Ddel\\x7F\""},
+        {std::string(79, 'x') + "\x1b" + "[31m", "\"" + std::string(79, 'x') + "\\x1B\"..."},
+    };
+    std::vector<std::string> control;
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        control.push_back(c.line);
+        expected.push_back("control: unknown command " + c.quoted);
+    }
+    control.push_back("quit");
+    e2e::TempFolder folder;
+    const ZelvoRun run = e2e::runZelvo(
+        {"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", folder.path() + "/Documents"}, control);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lines("control: "), expected);
+}
+
 TEST(DemoServerTest, APortTakenByAnotherServerIsRefusedWithItsReason) {
     DemoServer::Options options;
     options.packages = ZELVO_DEMO_DIR "/packages";
