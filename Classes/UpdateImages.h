@@ -4,7 +4,8 @@
 // The images that the update screen, its progress bar and its dialog load, by their names in the bundle
 // (each may be stored scrambled). The screen works without any of them, but the dialog's button takes its
 // size from its normal image: without that image the button cannot be pressed, so an update found cannot
-// be confirmed.
+// be confirmed. The screen loads its background and its progress bar's images (the bar hidden) whenever it
+// is built; the dialog's only when an update is found, which takes a local resource version.
 namespace UpdateImages {
 
 const char* const kBackground = "res/loader.jpg";
@@ -18,6 +19,7 @@ const char* const kBarLight = "res/ui_loading_frame_light.png";
 
 const char* const kAll[] = {kBackground,    kDialogBackground, kButton, kButtonPressed,
                             kButtonCaption, kBarFrame,         kBar,    kBarLight};
+const char* const kScreen[] = {kBackground, kBarFrame, kBar, kBarLight};
 
 }  // namespace UpdateImages
 

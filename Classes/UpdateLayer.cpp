@@ -115,8 +115,12 @@ bool UpdateLayer::init() {
     return true;
 }
 
+std::string UpdateLayer::storagePath() {
+    return CCFileUtils::sharedFileUtils()->getWritablePath() + "tmpdir";
+}
+
 void UpdateLayer::createDownloadedDir() {
-    _storagePath = CCFileUtils::sharedFileUtils()->getWritablePath() + "tmpdir";
+    _storagePath = storagePath();
     DIR* folder = opendir(_storagePath.c_str());
     if (folder == nullptr) {
         // A failure shows later, when the download cannot create its file.

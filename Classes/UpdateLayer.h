@@ -56,7 +56,10 @@ public:
     void onFileOperation(const char* packageUrl, int operation) override;
     void onCheckUpdate(bool found, int totalBytes) override;
 
-    // The storage folder: the writable folder's "tmpdir", made when missing.
+    // The storage folder: the writable folder's "tmpdir", where packages unpack and which the screen puts
+    // first in the search paths.
+    static std::string storagePath();
+    // The storage folder, made when missing.
     void createDownloadedDir();
     void enterState(int state);
     // From the update screen into the game: a fresh script engine, the analytics session, then the

@@ -27,6 +27,23 @@ size_t throwAway(void*, size_t size, size_t count, void*) {
     return size * count;
 }
 
+const char kVersionFile[] = "version.zelvo";
+
+// The version that the file at `path` names; "" when it cannot be read. A relative path is what the lookup
+// gives when no folder holds the file.
+std::string versionInFile(const std::string& path) {
+    if (path.empty() || path[0] != '/')
+        return "";
+    unsigned long size = 0;
+    unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "r", &size);
+    std::string version;
+    if (data != nullptr)
+        version.assign(reinterpret_cast<const char*>(data), size);
+    delete[] data;
+    ZNativeUtils::rtrim(version);
+    return version;
+}
+
 // More versions than any installation falls behind by: the chain is taken for a server's fault.
 const size_t kMaxChainLength = 1000;
 
@@ -61,14 +78,11 @@ ZAssetsManager::~ZAssetsManager() {
 }
 
 std::string ZAssetsManager::localVersion() {
-    unsigned long size = 0;
-    unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData("version.zelvo", "r", &size);
-    std::string version;
-    if (data != nullptr)
-        version.assign(reinterpret_cast<const char*>(data), size);
-    delete[] data;
-    ZNativeUtils::rtrim(version);
-    return version;
+    return versionInFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(kVersionFile));
+}
+
+std::string ZAssetsManager::localVersionIn(const std::vector<std::string>& folders) {
+    return versionInFile(CCFileUtils::sharedFileUtils()->fullPathInFolders(kVersionFile, folders));
 }
 
 bool ZAssetsManager::checkUpdate() {

@@ -21,6 +21,9 @@ public:
     // The resource version here: "version.zelvo" read through the search paths (so an unpacked package's
     // copy wins), trailing white space trimmed; "" when there is none.
     static std::string localVersion();
+    // The same with `folders` (absolute, each ending in "/") searched in place of the search paths, before
+    // the bundle: the version that the update screen will find, for a caller that runs before it.
+    static std::string localVersionIn(const std::vector<std::string>& folders);
 
     // `server` gets a trailing "/" when it has none; null counts as empty.
     ZAssetsManager(const char* server, const char* storagePath);

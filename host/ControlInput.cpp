@@ -54,7 +54,8 @@ void report(const std::string& text) {
     fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// At most the first 80 characters, cut between whole UTF-8 sequences.
+// At most the first 80 characters, cut between whole UTF-8 sequences, then shown as the screen line shows
+// a text, so that no byte of the input can move the terminal's cursor.
 std::string quoted(const std::string& line) {
     size_t end = 0;
     for (int characters = 0; end < line.size() && characters < 80; ++characters) {
@@ -62,7 +63,7 @@ std::string quoted(const std::string& line) {
         while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
             ++end;
     }
-    return "\"" + line.substr(0, end) + (end < line.size() ? "\"..." : "\"");
+    return "\"" + TextScreen::shown(line.substr(0, end)) + (end < line.size() ? "\"..." : "\"");
 }
 
 // Later than anything the command has posted, so `done` means delivered.

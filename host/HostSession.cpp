@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "CCDirector.h"
@@ -17,8 +19,10 @@
 #include "ScriptingCore.h"
 #include "ServerHosts.h"
 #include "UpdateImages.h"
+#include "UpdateLayer.h"
 #include "UIKit.h"
 #include "ZAssetsManager.h"
+#include "assets-manager/ArchiveUnpacker.h"
 #include "platform/CCEGLView.h"
 #include "platform/CCImage.h"
 #include "platform/CCRunLoop.h"
@@ -26,6 +30,8 @@
 #include "platform/linux/CCFileUtilsIOS.h"
 
 using namespace cocos2d;
+using cocos2d::extension::recoverInterruptedUnpack;
+using cocos2d::extension::UpdateLayer;
 
 namespace {
 
@@ -49,16 +55,28 @@ bool isFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Whether the update screen finds the image: plain in the storage folder or the bundle, as the search paths
+// resolve it, or scrambled in the bundle, the one place where a scrambled image is looked for.
+bool updateImageFound(const char* image, const std::string& storage, const std::string& bundle) {
+    return CCFileUtils::sharedFileUtils()->fullPathInFolders(image, {storage})[0] == '/' ||
+           isFile(bundle + "/" + CCImage::scrambledFileName(image));
+}
+
 // Without them the engine goes on, with a failed image line each; the one line here says what follows.
-void noteLackingUpdateImages(const std::string& bundle) {
+// Without a local version there is no update to find, so only the images of the screen itself count.
+void noteLackingUpdateImages(const std::string& bundle, const std::string& storage, bool withVersion) {
     std::string lacking;
     bool buttonLacking = false;
-    for (const char* image : UpdateImages::kAll) {
-        if (isFile(bundle + "/" + image) || isFile(bundle + "/" + CCImage::scrambledFileName(image)))
-            continue;
+    const auto note = [&](const char* image) {
+        if (updateImageFound(image, storage, bundle))
+            return;
         lacking += (lacking.empty() ? "" : ", ") + std::string(image);
         buttonLacking = buttonLacking || strcmp(image, UpdateImages::kButton) == 0;
-    }
+    };
+    if (withVersion)
+        std::for_each(std::begin(UpdateImages::kAll), std::end(UpdateImages::kAll), note);
+    else
+        std::for_each(std::begin(UpdateImages::kScreen), std::end(UpdateImages::kScreen), note);
     if (lacking.empty())
         return;
     complain("the bundle folder \"" + bundle + "\" lacks images of the update screen: " + lacking +
@@ -117,19 +135,24 @@ bool HostSession::prepare(int argc, const char* const* argv) {
         return false;
     }
 
-    // Notes only: a package may still bring the game's script.
+    CCFileUtilsIOS* files = static_cast<CCFileUtilsIOS*>(CCFileUtils::sharedFileUtils());
+    files->setBundleRoot(bundle);
+    files->setDocumentsPath(documents);
+
+    // Notes only: a package may still bring the game's script. They tell what the update screen will find,
+    // so an unpacking that a killed run left is undone first, as the screen would undo it.
     if (!isFile(bundle + "/main.js") && !isFile(bundle + "/core.zelvo"))
         complain(
             "the bundle folder \"" + bundle +
             "\" holds no main.js: unless a package brings one, the game has no script to run (see --bundle)");
-    noteLackingUpdateImages(bundle);
-    if (m_settings.resourceHost.empty())
+    const std::string storage = UpdateLayer::storagePath() + "/";
+    recoverInterruptedUnpack(storage);
+    const bool withVersion = !ZAssetsManager::localVersionIn({storage}).empty();
+    noteLackingUpdateImages(bundle, storage, withVersion);
+    if (withVersion && m_settings.resourceHost.empty())
         complain("no --resource-host given: the default " + ZAssetsManager::getResourceHost() +
                  " never resolves, so the update check will fail");
 
-    CCFileUtilsIOS* files = static_cast<CCFileUtilsIOS*>(CCFileUtils::sharedFileUtils());
-    files->setBundleRoot(bundle);
-    files->setDocumentsPath(documents);
     NSSetDocumentDirectory(documents);
     ZAssetsManager::setResourceHost(m_settings.resourceHost);
     ServerHosts::setCodeUploadHost(m_settings.uploadHost);

@@ -83,7 +83,9 @@ std::string withoutDigits(std::string line) {
     return line;
 }
 
-std::string shown(const std::string& line) {
+}  // namespace
+
+std::string TextScreen::shown(const std::string& line) {
     std::string out;
     for (const char c : line) {
         const unsigned char byte = static_cast<unsigned char>(c);
@@ -99,8 +101,6 @@ std::string shown(const std::string& line) {
     }
     return out;
 }
-
-}  // namespace
 
 TextScreen::TextScreen() : m_terminal(isatty(STDERR_FILENO) != 0) {}
 

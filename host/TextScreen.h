@@ -43,6 +43,9 @@ public:
     // Ends a percentage line that a terminal shows redrawn in place, before other output follows.
     void endLine();
 
+    // A text as the line shows it: a line break as "\n", every other control byte as "\xHH".
+    static std::string shown(const std::string& text);
+
     // The centre, in world coordinates, of the topmost visible and enabled menu item of the running
     // scene; false when there is none.
     static bool topmostMenuItem(cocos2d::CCPoint* centre);

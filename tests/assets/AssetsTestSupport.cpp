@@ -67,9 +67,10 @@ void ResourceServer::setVersion(const std::string& version, const std::string& a
     versions_[version] = Answer{answer, fault};
 }
 
-void ResourceServer::setPackage(const std::string& version, const std::string& bytes, Fault fault) {
+void ResourceServer::setPackage(const std::string& version, const std::string& bytes, Fault fault,
+                                size_t announced) {
     std::lock_guard<std::mutex> lock(mutex_);
-    packages_[version] = Answer{bytes, fault};
+    packages_[version] = Answer{bytes, fault, announced};
 }
 
 std::vector<std::string> ResourceServer::requests() const {
@@ -106,8 +107,8 @@ void ResourceServer::serve(const Answer& answer, bool head, const char* contentT
             res.set_content(body, contentType);
             break;
         case Fault::kCutShort:
-            res.set_content_provider(body.size() + 100, contentType,
-                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
+            res.set_content_provider(answer.announced != 0 ? answer.announced : body.size() + 100,
+                                     contentType, [body](size_t offset, size_t, httplib::DataSink& sink) {
                                          if (offset < body.size())
                                              sink.write(body.data() + offset, body.size() - offset);
                                          return offset < body.size();

@@ -45,7 +45,9 @@ public:
 
     std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
     void setVersion(const std::string& version, const std::string& answer, Fault fault = Fault::kNone);
-    void setPackage(const std::string& version, const std::string& bytes, Fault fault = Fault::kNone);
+    // `announced`: for kCutShort, the length announced when not the body's and 100 more.
+    void setPackage(const std::string& version, const std::string& bytes, Fault fault = Fault::kNone,
+                    size_t announced = 0);
     // Every request so far as "<method> <path>", in arrival order.
     std::vector<std::string> requests() const;
     // Lets every stalled or held answer go on.
@@ -55,6 +57,7 @@ private:
     struct Answer {
         std::string body;
         Fault fault;
+        size_t announced = 0;
     };
     // Logs the request and finds its answer.
     bool lookUp(const std::map<std::string, Answer>& answers, const std::string& request,

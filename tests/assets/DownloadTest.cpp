@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -50,6 +51,31 @@ protected:
         frame();
         ASSERT_EQ(recorder.events, Lines{expected});
         recorder.events.clear();
+    }
+    struct Run {
+        Lines check;
+        Lines update;  // folded, its first event cut to its kind (the address names the loopback port)
+    };
+    // A manager on `server`: the events of its check, then, when `update`, those of its update.
+    Run checkThenUpdate(const ResourceServer& server, bool update, unsigned int transferLimits = 0) {
+        ZAssetsManager::setResourceHost(server.host());
+        TestManager manager(ZAssetsManager::resourceServerAddress().c_str(), storage_.c_str());
+        if (transferLimits != 0)
+            manager.setTransferLimits(transferLimits, transferLimits);
+        Recorder recorder;
+        manager.setDelegate(&recorder);
+        manager.checkUpdate();
+        frame();
+        Run run{recorder.events, {}};
+        if (!update)
+            return run;
+        recorder.events.clear();
+        manager.update();
+        finishWorker(manager);
+        run.update = recorder.folded();
+        if (!run.update.empty())
+            run.update[0] = run.update[0].substr(0, 6);
+        return run;
     }
     size_t count(const std::string& request) const {
         const Lines requests = server_.requests();
@@ -132,6 +158,24 @@ TEST_F(AssetsDownloadTest, AMissingPackageIsSavedThenFailsToUnpackAndEndsTheRun)
               (Lines{"file 1 " + url("1.0.1"), "progress", "file 2 " + url("1.0.1"), "error 3"}));
     EXPECT_EQ(count("GET /kpt/1.0.2/package.zip"), 0u);
     EXPECT_FALSE(fs::exists(storage_ + "/" + AssetsManager::kTemporaryPackageName));
+}
+
+// A package whose body ends before its announced length is a failed update that leaves nothing behind, also
+// when the length is beyond what libcurl holds: read to the close, the whole archive would pass.
+TEST_F(AssetsDownloadTest, APackageCutShortOfItsAnnouncedLengthIsAFailedUpdate) {
+    const std::string package = makeZip({{"version.zelvo", "1.0.1\n"}, {"res/a.txt", "a1"}});
+    for (const size_t announced : {size_t(0), size_t(1) << 63, SIZE_MAX}) {
+        SCOPED_TRACE(announced);
+        ResourceServer server;
+        server.setVersion("1.0.0", "1.0.1");
+        server.setVersion("1.0.1", "1.0.1");
+        server.setPackage("1.0.1", package, Fault::kCutShort, announced);
+
+        EXPECT_EQ(checkThenUpdate(server, true).update, (Lines{"file 1", "progress", "error 1"}));
+        EXPECT_EQ(ZAssetsManager::localVersion(), "1.0.0");
+        EXPECT_FALSE(fs::exists(storage_ + "/res/a.txt"));
+        EXPECT_FALSE(fs::exists(storage_ + "/" + AssetsManager::kTemporaryPackageName));
+    }
 }
 
 // With no room left for a thread's stack, the worker cannot start: the update fails as a lost connection
@@ -244,23 +288,9 @@ TEST_F(AssetsDownloadTest, ASilentServerIsGivenUpOnAsAFailedRequest) {
         server.setVersion("1.0.0", "1.0.1", c.versionFault);
         server.setVersion("1.0.1", "1.0.1");
         server.setPackage("1.0.1", std::string(10000, 's'), c.packageFault);
-        ZAssetsManager::setResourceHost(server.host());
-        TestManager manager(ZAssetsManager::resourceServerAddress().c_str(), storage_.c_str());
-        manager.setTransferLimits(1, 1);
-        Recorder recorder;
-        manager.setDelegate(&recorder);
-        manager.checkUpdate();
-        frame();
-        EXPECT_EQ(recorder.events, c.checkEvents);
-        if (c.runEvents.empty())
-            continue;
-        recorder.events.clear();
-        manager.update();
-        finishWorker(manager);
-        Lines folded = recorder.folded();
-        ASSERT_FALSE(folded.empty());
-        folded[0] = folded[0].substr(0, 6);  // the URL names the loopback port
-        EXPECT_EQ(folded, c.runEvents);
+        const Run run = checkThenUpdate(server, !c.runEvents.empty(), 1);
+        EXPECT_EQ(run.check, c.checkEvents);
+        EXPECT_EQ(run.update, c.runEvents);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "DemoServer.h"
 #include "LoopbackServer.h"
 #include "UpdateImages.h"
+#include "assets-manager/UnpackJournal.h"
 #include "ZelvoProcess.h"
 
 using e2e::ZelvoRun;
@@ -117,24 +118,63 @@ TEST(ShellOutputTest, EachBadSettingGivesOneLineAndStatus2) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
-TEST(ShellOutputTest, ABundleLackingImagesOfTheUpdateScreenIsToldAtStartInOneLine) {
+// The lines at start say what the update screen will find, as it will find it: the local version from
+// "tmpdir" first, then the bundle, after a killed unpacking has been undone; images from "tmpdir" too.
+TEST(ShellOutputTest, TheStartLinesTellWhatTheUpdateScreenWillLackWithAndWithoutALocalVersion) {
     for (const char* image : UpdateImages::kAll)
         EXPECT_TRUE(e2e::fileExists(std::string(ZELVO_DEMO_DIR "/bundle/") + image)) << image;
 
+    const std::string screen =
+        "res/loader.jpg, res/ui_loading_frame.png, res/ui_loading_frame_bar.png, "
+        "res/ui_loading_frame_light.png";
     const std::string all =
         "res/loader.jpg, res/ui/ui_message_bg.png, res/ui/shop/ui_shop_unselectpack_btn.png, "
         "res/ui/shop/ui_shop_selectpack_btn.png, res/ui/ui_sure_text.png, "
         "res/ui_loading_frame.png, res/ui_loading_frame_bar.png, res/ui_loading_frame_light.png";
+    const std::string button = "; without its button's image the update dialog cannot then be confirmed";
+    const std::string without = "; the update screen shows without them";
     const struct {
         const char* name;
         std::vector<std::string> leaveOut;
-        std::string line;  // after "lacks images of the update screen: "; empty: no line
+        std::vector<std::pair<std::string, std::string>> tmpdir;  // a name and its bytes, or "" for the
+                                                                  // demo bundle's file of that name
+        bool killedUnpack;  // the tmpdir files were added by an unpacking that was killed
+        std::string line;   // after "lacks images of the update screen: "; empty: no line
+        bool checkLine;     // the line that the update check will fail
     } cases[] = {
-        {"only main.js and version.zelvo",
+        {"only main.js and version.zelvo", {"res"}, {}, false, all + button, true},
+        {"no background", {"res/loader.jpg"}, {}, false, "res/loader.jpg" + without, true},
+        {"the demo's", {}, {}, false, "", true},
+        {"no version, no images", {"res", "version.zelvo"}, {}, false, screen + without, false},
+        {"no version, no images of the dialog", {"res/ui", "version.zelvo"}, {}, false, "", false},
+        {"an empty version in tmpdir", {"res"}, {{"version.zelvo", " \n"}}, false, screen + without, false},
+        {"a version and the images in tmpdir only",
          {"res"},
-         all + "; without its button's image the update dialog cannot then be confirmed"},
-        {"no background", {"res/loader.jpg"}, "res/loader.jpg; the update screen shows without them"},
-        {"the demo's", {}, ""},
+         {{"res/loader.jpg", ""},
+          {"res/ui/ui_message_bg.png", ""},
+          {"res/ui/shop/ui_shop_unselectpack_btn.png", ""},
+          {"res/ui/shop/ui_shop_selectpack_btn.png", ""},
+          {"res/ui/ui_sure_text.png", ""},
+          {"res/ui_loading_frame.png", ""},
+          {"res/ui_loading_frame_bar.png", ""},
+          {"res/ui_loading_frame_light.png", ""}},
+         false,
+         "",
+         true},
+        {"a version in tmpdir only", {"version.zelvo"}, {{"version.zelvo", "1.1"}}, false, "", true},
+        // The engine looks for a scrambled image in the bundle alone.
+        {"the background scrambled in tmpdir only",
+         {"res/loader.jpg"},
+         {{"res/loader.jpgzelvo", "scrambled"}},
+         false,
+         "res/loader.jpg" + without,
+         true},
+        {"a version that a killed unpacking brought",
+         {"res", "version.zelvo"},
+         {{"version.zelvo", "1.1"}},
+         true,
+         screen + without,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +182,21 @@ TEST(ShellOutputTest, ABundleLackingImagesOfTheUpdateScreenIsToldAtStartInOneLin
         const std::string bundle = e2e::copyDemoBundle(folder.path(), {});
         for (const std::string& name : c.leaveOut)
             std::filesystem::remove_all(bundle + "/" + name);
+        const std::string tmpdir = folder.path() + "/Documents/tmpdir/";
+        std::filesystem::create_directories(tmpdir);
+        cocos2d::extension::UnpackJournal journal(tmpdir);
+        if (c.killedUnpack)
+            ASSERT_TRUE(journal.open());
+        for (const auto& file : c.tmpdir) {
+            if (c.killedUnpack)
+                ASSERT_TRUE(journal.recordFile(file.first));
+            std::filesystem::create_directories(std::filesystem::path(tmpdir + file.first).parent_path());
+            if (file.second.empty())
+                std::filesystem::copy_file(ZELVO_DEMO_DIR "/bundle/" + file.first, tmpdir + file.first);
+            else
+                std::ofstream(tmpdir + file.first) << file.second;
+        }
+
         const ZelvoRun run = e2e::runZelvo(
             {"--bundle", bundle, "--documents", folder.path() + "/Documents", "--exit-after-frames", "3"},
             {});
@@ -152,6 +207,13 @@ TEST(ShellOutputTest, ABundleLackingImagesOfTheUpdateScreenIsToldAtStartInOneLin
             EXPECT_THAT(run.lines(prefix), testing::IsEmpty());
         else
             EXPECT_THAT(run.lines(prefix), ElementsAre(prefix + "images of the update screen: " + c.line));
+        EXPECT_EQ(run.lines("zelvo: no --resource-host given: ").size(), c.checkLine ? 1u : 0u) << run.err;
+        // Without an update found the screen loads its own images alone: exactly the named ones fail.
+        for (const char* image : UpdateImages::kScreen) {
+            EXPECT_EQ(run.out.find(std::string("CCIMAGE FAILED: ") + image + "\n") != std::string::npos,
+                      c.line.find(image) != std::string::npos)
+                << image;
+        }
     }
 }
 
@@ -251,6 +313,32 @@ TEST(ShellOutputTest, AControlLineBeyondTheBoundIsAnUnknownCommandAndTheNextLine
     EXPECT_THAT(run.lines("control: "),
                 ElementsAre("control: unknown command \"#" + std::string(79, 'b') + "\"..."));
     EXPECT_THAT(run.lines("status: "), testing::SizeIs(1));
+}
+
+// An unknown line is quoted as the screen line shows a text: no escape sequence or NUL reaches the terminal.
+// The cut counts the line's own characters, before they are escaped.
+TEST(ShellOutputTest, AnUnknownCommandIsQuotedWithItsControlBytesEscaped) {
+    const struct {
+        std::string line;
+        std::string quoted;
+    } cases[] = {
+        {std::string("no-such\x1b[2J\0end", 15), "\"no-such\\x1B[2J\\x00end\""},
+        {"tab\there\rdel\x7f", "\"tab\\x09here\\x0Ddel\\x7F\""},
+        {std::string(79, 'x') + "\x1b" + "[31m", "\"" + std::string(79, 'x') + "\\x1B\"..."},
+    };
+    std::vector<std::string> control;
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        control.push_back(c.line);
+        expected.push_back("control: unknown command " + c.quoted);
+    }
+    control.push_back("quit");
+    e2e::TempFolder folder;
+    const ZelvoRun run = e2e::runZelvo(
+        {"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", folder.path() + "/Documents"}, control);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.lines("control: "), expected);
 }
 
 TEST(DemoServerTest, APortTakenByAnotherServerIsRefusedWithItsReason) {

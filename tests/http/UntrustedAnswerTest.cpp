@@ -43,9 +43,10 @@ protected:
 }  // namespace
 
 // A length is the server's word: a body that ends before it fails the transfer in every client, and an
-// announcement of any size reserves no more than a bounded room.
+// announcement of any size reserves no more than a bounded room. A length that libcurl cannot hold (2^63
+// and above) fails as well, rather than being dropped for a read to the close.
 TEST_F(UntrustedAnswerTest, EveryClientFailsABodyShorterThanAnnounced) {
-    for (const unsigned long long announced : {10ull, 1ull << 40, 1ull << 62}) {
+    for (const unsigned long long announced : {10ull, 1ull << 40, 1ull << 62, 1ull << 63, ~0ull}) {
         SCOPED_TRACE(announced);
         RawAnswerServer server(answerAnnouncing(announced, "hello"));
         evalToString("log = []");

@@ -79,13 +79,18 @@ unsigned char* CCFileUtils::getFileData(const char* filename, const char* mode, 
 }
 
 std::string CCFileUtils::fullPathForFilename(const char* filename) {
+    return fullPathInFolders(filename, m_searchPathArray);
+}
+
+std::string CCFileUtils::fullPathInFolders(const char* filename,
+                                           const std::vector<std::string>& folders) const {
     if (!filename || !*filename) {
         return std::string();
     }
     if (filename[0] == '/' || isInUnpackJournal(filename)) {
         return filename;
     }
-    for (const std::string& folder : m_searchPathArray) {
+    for (const std::string& folder : folders) {
         std::string candidate = folder + filename;
         if (isRegularFile(candidate)) {
             return candidate;

@@ -29,6 +29,9 @@ public:
     // the first folder that holds a regular file of that name wins. The name itself when none does, and
     // always for a name that leads through an unpacking's journal.
     virtual std::string fullPathForFilename(const char* filename);
+    // As fullPathForFilename with `folders` (absolute, each ending in "/") searched in place of the search
+    // paths: for a caller that runs before they are set.
+    std::string fullPathInFolders(const char* filename, const std::vector<std::string>& folders) const;
 
     const std::vector<std::string>& getSearchPaths() const { return m_searchPathArray; }
     // Every entry gets a trailing "/" and a relative entry is taken from the bundle root; duplicates stay.

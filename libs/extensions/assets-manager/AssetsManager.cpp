@@ -128,6 +128,7 @@ bool AssetsManager::downLoad() {
         curl_easy_setopt(_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(_curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(_stallTimeLimit));
+        refuseUnholdableLength(_curl);
         transferred = performRequest(_curl, "GET", _packageUrl);
         curl_easy_cleanup(_curl);
         _curl = nullptr;

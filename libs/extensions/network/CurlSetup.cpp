@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace cocos2d {
 namespace extension {
@@ -20,6 +21,11 @@ CURLcode performTransfer(CURL* curl, std::string* why) {
     if (result != CURLE_OK)
         *why = text[0] != '\0' ? text : curl_easy_strerror(result);
     return result;
+}
+
+void refuseUnholdableLength(CURL* curl) {
+    // A limit that no length it can hold passes: only the lengths it cannot hold fail.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, std::numeric_limits<curl_off_t>::max());
 }
 
 size_t announcedLength(CURL* curl) {

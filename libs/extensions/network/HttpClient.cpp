@@ -163,6 +163,7 @@ void CCHttpClient::perform(CCHttpResponse* response) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    refuseUnholdableLength(curl);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, response->getResponseHeader());
     if (request->getRequestType() == CCHttpRequest::kHttpPost) {
