@@ -81,7 +81,9 @@ bool refusesLinks(int error) {
     return error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// The content and mode of the plain file `from` in the new file `to`.
+// The content and mode of the plain file `from` in the new file `to`, on the disk before it is named: the
+// copy is then the old file's only content, and the file systems that need copies keep no order among
+// their writes. One flush per replaced file, only where links are refused.
 bool copyFile(const std::string& from, mode_t mode, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -92,7 +94,7 @@ bool copyFile(const std::string& from, mode_t mode, const std::string& to) {
     for (ssize_t got; ok && (got = read(in, buffer, sizeof buffer)) != 0;)
         ok = (got < 0 && errno == EINTR) || (got > 0 && writeAll(out, buffer, static_cast<size_t>(got)));
     // A file system that gives all its files one mode (vfat, exFAT) refuses another: the file had that one.
-    ok = ok && (fchmod(out, mode & 07777) == 0 || errno == EPERM);
+    ok = ok && (fchmod(out, mode & 07777) == 0 || errno == EPERM) && fdatasync(out) == 0;
     if (out >= 0)
         ok = close(out) == 0 && ok;
     close(in);
@@ -115,6 +117,7 @@ bool keepCopy(const std::string& target, mode_t mode, const std::string& kept, c
         return true;
     if (errno != ENOENT)
         return false;
+    unlink(copy.c_str());
     const bool copied =
         S_ISLNK(mode) ? copySymlink(target, copy) : S_ISREG(mode) && copyFile(target, mode, copy);
     if (copied && rename(copy.c_str(), kept.c_str()) == 0)

@@ -28,9 +28,8 @@ extern const char kUnpackingPartName[];
 // cost about as much as an fdatasync per file, so a power cut is covered only in part: a kept link is a
 // change of metadata, which a file system that keeps those in order (ext4, APFS) never shows after the
 // swap it precedes; a record of an added file or folder is data appended to the list, which may reach the
-// disk after the rename or mkdir it precedes, so such a name can outlive the undo; a kept copy's content
-// is data too, which may reach the disk after the rename that names it (the file systems that need copies
-// keep no order among their changes anyway).
+// disk after the rename or mkdir it precedes, so such a name can outlive the undo. A kept copy is the
+// exception: it is flushed before it is named, since it is then the old file's only content.
 class UnpackJournal {
 public:
     // `folder` is empty or ends in "/".
