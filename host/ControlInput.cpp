@@ -235,7 +235,7 @@ const Command kCommands[] = {
          if (rest.empty())
              return false;
          if (screen->whenShowing(rest, [done]() mutable { finish(done); }))
-             report("control: waiting for the screen to show \"" + rest + "\"");
+             report("control: waiting for the screen to show \"" + TextScreen::shown(rest) + "\"");
          return true;
      }},
 };

@@ -316,7 +316,8 @@ TEST(ShellOutputTest, AControlLineBeyondTheBoundIsAnUnknownCommandAndTheNextLine
 }
 
 // An unknown line is quoted as the screen line shows a text: no escape sequence or NUL reaches the terminal.
-// The cut counts the line's own characters, before they are escaped.
+// The cut counts the line's own characters, before they are escaped. A wait-for's text is echoed the same
+// way (uncut); it waits for good, so the run ends by its frame count.
 TEST(ShellOutputTest, AnUnknownCommandIsQuotedWithItsControlBytesEscaped) {
     const struct {
         std::string line;
@@ -332,10 +333,12 @@ TEST(ShellOutputTest, AnUnknownCommandIsQuotedWithItsControlBytesEscaped) {
         control.push_back(c.line);
         expected.push_back("control: unknown command " + c.quoted);
     }
-    control.push_back("quit");
+    control.push_back("wait-for never\x1b[2J");
+    expected.push_back("control: waiting for the screen to show \"never\\x1B[2J\"");
     e2e::TempFolder folder;
-    const ZelvoRun run = e2e::runZelvo(
-        {"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", folder.path() + "/Documents"}, control);
+    const ZelvoRun run = e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents",
+                                        folder.path() + "/Documents", "--exit-after-frames", "120"},
+                                       control);
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.lines("control: "), expected);
