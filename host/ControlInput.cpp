@@ -322,9 +322,8 @@ void ControlInput::readCommands(const std::shared_ptr<Channel>& channel, FILE* s
         channel->waiting.push_back(line);
         handOver(channel);
         if (!terminal) {
-            channel->changed.wait(lock, [&channel] {
-                return channel->closed || (!channel->busy && channel->waiting.empty());
-            });
+            channel->changed.wait(
+                lock, [&channel] { return channel->closed || (!channel->busy && channel->waiting.empty()); });
         }
     }
     // Ctrl-D at a terminal: the person is done. A file or pipe that ends leaves the run going.

@@ -58,7 +58,8 @@ void CCRunLoop::stop() {
 void CCRunLoop::fail(const char* reason, const char* detail) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_failed) return;
+        if (m_failed)
+            return;
         m_failed = true;
         snprintf(m_failure, sizeof m_failure, detail ? "%s: %s" : "%s", reason, detail);
     }
@@ -73,11 +74,13 @@ bool CCRunLoop::takeFailure() {
     char why[sizeof m_failure];
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_failed) return false;
+        if (!m_failed)
+            return false;
         m_failed = false;
         memcpy(why, m_failure, sizeof why);
     }
-    if (m_failureHandler) m_failureHandler(why);
+    if (m_failureHandler)
+        m_failureHandler(why);
     return true;
 }
 
@@ -148,7 +151,8 @@ void CCRunLoop::run() {
 bool CCRunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
     const double realDeadline = realNow() + timeoutSeconds;
     while (!done()) {
-        if (takeFailure()) break;
+        if (takeFailure())
+            break;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopRequested) {
@@ -161,10 +165,12 @@ bool CCRunLoop::runUntil(const std::function<bool()>& done, double timeoutSecond
         bool firedTimer = false;
         try {
             ranTasks = runPendingTasks();
-            if (done()) break;
+            if (done())
+                break;
             firedTimer = fireDueTimer();
         } catch (const std::bad_alloc&) {
-            if (!m_failureHandler) throw;
+            if (!m_failureHandler)
+                throw;
             fail("out of memory", "the main thread");
             continue;
         }

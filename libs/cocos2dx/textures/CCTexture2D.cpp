@@ -23,8 +23,9 @@ bool CCTexture2D::initWithImage(CCImage* image) {
     if (!image) {
         return false;
     }
-    return setPixels(image->getData(), static_cast<size_t>(image->getDataLen()), kCCTexture2DPixelFormat_RGBA8888,
-                     static_cast<unsigned int>(image->getWidth()), static_cast<unsigned int>(image->getHeight()));
+    return setPixels(image->getData(), static_cast<size_t>(image->getDataLen()),
+                     kCCTexture2DPixelFormat_RGBA8888, static_cast<unsigned int>(image->getWidth()),
+                     static_cast<unsigned int>(image->getHeight()));
 }
 
 bool CCTexture2D::initWithPVRFile(const char* path) {

@@ -110,8 +110,9 @@ void CCHttpClient::send(CCHttpRequest* request) {
             _worker = std::thread(&CCHttpClient::networkThread, this);
         } catch (const std::system_error& error) {
             // A failed request like any other, answered by the dispatcher; the next send tries again.
-            markFailed(response,
-                       (std::string("the HTTP client's worker thread cannot start: ") + error.what()).c_str());
+            markFailed(
+                response,
+                (std::string("the HTTP client's worker thread cannot start: ") + error.what()).c_str());
             std::lock_guard<std::mutex> lock(_mutex);
             _responses.push_back(response);
             return;
