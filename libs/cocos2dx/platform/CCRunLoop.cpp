@@ -77,6 +77,8 @@ bool CCRunLoop::takeFailure() {
         if (!m_failed)
             return false;
         m_failed = false;
+        // The loop ends now: a stop asked for as well is answered by it.
+        m_stopRequested = false;
         memcpy(why, m_failure, sizeof why);
     }
     if (m_failureHandler)
