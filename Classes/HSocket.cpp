@@ -25,6 +25,7 @@
 #include "GameFrame.h"
 #include "GzipHelper.h"
 #include "ZScriptBridge.h"
+#include "platform/CCRunLoop.h"
 
 namespace {
 
@@ -398,16 +399,18 @@ bool HSocket::startThread(void* (*entry)(void*), const std::shared_ptr<Connectio
 void* HSocket::sendThreadEntry(void* argument) {
     const std::shared_ptr<Connection> connection = Connection::adopt(argument);
     pthread_setname_np(pthread_self(), "send thread");
-    if (!connection->doConnect()) {
-        connection->sendMessageToUIThread(kMessageError);
-    } else if (!startThread(recvThreadEntry, connection)) {
-        // Nothing would ever read this connection.
-        connection->shutdownDescriptor();
-        connection->sendMessageToUIThread(kMessageError);
-    } else {
-        while (connection->doSendPacketAsync()) {
+    cocos2d::runWorker("the socket's send thread", [&connection] {
+        if (!connection->doConnect()) {
+            connection->sendMessageToUIThread(kMessageError);
+        } else if (!startThread(recvThreadEntry, connection)) {
+            // Nothing would ever read this connection.
+            connection->shutdownDescriptor();
+            connection->sendMessageToUIThread(kMessageError);
+        } else {
+            while (connection->doSendPacketAsync()) {
+            }
         }
-    }
+    });
     connection->releaseDescriptor();
     return nullptr;
 }
@@ -415,7 +418,7 @@ void* HSocket::sendThreadEntry(void* argument) {
 void* HSocket::recvThreadEntry(void* argument) {
     const std::shared_ptr<Connection> connection = Connection::adopt(argument);
     pthread_setname_np(pthread_self(), "recv thread");
-    connection->doReceiveDataLoop();
+    cocos2d::runWorker("the socket's receive thread", [&connection] { connection->doReceiveDataLoop(); });
     connection->releaseDescriptor();
     return nullptr;
 }

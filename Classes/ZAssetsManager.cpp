@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <set>
 #include <system_error>
 
 #include "ZNativeUtils.h"
 #include "network/CurlSetup.h"
 #include "platform/CCFileUtils.h"
+#include "platform/CCRunLoop.h"
 
 using cocos2d::CCFileUtils;
 
@@ -182,27 +184,34 @@ void ZAssetsManager::update() {
 
 void* ZAssetsManager::downloadListAndUncompress(void* manager) {
     ZAssetsManager* self = static_cast<ZAssetsManager*>(manager);
-    self->_downloadedBytes = 0;
-    bool succeeded = true;
-    for (const PackageInfo& package : self->_packageList) {
-        self->setPackageUrl(package.first.c_str());
-        self->postMessage(kMsgPackageDownloadStarted, new FileOperationInfo{self, package.first});
-        if (!self->downLoad()) {
-            succeeded = false;
-            break;
+    // Out of memory fails the update, which the screen offers again; only a failure that cannot even be
+    // told ends the run.
+    cocos2d::runWorker("the asset manager's worker thread", [self] {
+        try {
+            self->updateEachPackage();
+        } catch (const std::bad_alloc&) {
+            self->failUpdate(Network);
         }
-        self->_downloadedBytes = addSizes(self->_downloadedBytes, package.second);
-        self->postMessage(kMsgPackageDownloaded, new FileOperationInfo{self, package.first});
-        if (!self->uncompress()) {
-            self->failUpdate(Uncompress);
-            succeeded = false;
-            break;
-        }
-    }
-    if (succeeded)
-        self->postMessage(kMsgUpdateSucceeded, self);
+    });
     self->_workerRunning = false;
     return nullptr;
+}
+
+void ZAssetsManager::updateEachPackage() {
+    _downloadedBytes = 0;
+    for (const PackageInfo& package : _packageList) {
+        setPackageUrl(package.first.c_str());
+        postMessage(kMsgPackageDownloadStarted, new FileOperationInfo{this, package.first});
+        if (!downLoad())
+            return;
+        _downloadedBytes = addSizes(_downloadedBytes, package.second);
+        postMessage(kMsgPackageDownloaded, new FileOperationInfo{this, package.first});
+        if (!uncompress()) {
+            failUpdate(Uncompress);
+            return;
+        }
+    }
+    postMessage(kMsgUpdateSucceeded, this);
 }
 
 int ZAssetsManager::calculatePercentage(double, double nowDownloaded, double, double) {

@@ -51,6 +51,8 @@ public:
 
 private:
     int totalPackageBytes() const;
+    // Worker: fetches and unpacks each listed package in turn; the outcome goes out as a message.
+    void updateEachPackage();
 
     std::string _server;
     std::vector<PackageInfo> _packageList;

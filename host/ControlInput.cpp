@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -299,30 +300,38 @@ void ControlInput::start() {
     // a time, so that each line sees the effect of the one before.
     const bool terminal = isatty(fileno(source)) != 0;
     // Detached: it may sit in a read that never returns when the application ends.
-    std::thread([this, channel, source, terminal] {
-        std::string line;
-        while (readLine(source, &line)) {
-            std::unique_lock<std::mutex> lock(channel->mutex);
-            if (channel->closed)
-                return;
-            if (terminal && isQuit(line)) {
-                endNow(channel, nullptr);
-                return;
-            }
-            channel->waiting.push_back(line);
-            handOver(channel);
-            if (!terminal) {
-                channel->changed.wait(lock, [&channel] {
-                    return channel->closed || (!channel->busy && channel->waiting.empty());
-                });
-            }
+    try {
+        std::thread([this, channel, source, terminal] {
+            runWorker("the control input's reader thread", [&] { readCommands(channel, source, terminal); });
+        }).detach();
+    } catch (const std::system_error& error) {
+        // The run could be neither steered nor ended as its control input says.
+        CCRunLoop::sharedRunLoop()->fail("the control input's reader thread cannot start", error.what());
+    }
+}
+
+void ControlInput::readCommands(const std::shared_ptr<Channel>& channel, FILE* source, bool terminal) {
+    std::string line;
+    while (readLine(source, &line)) {
+        std::unique_lock<std::mutex> lock(channel->mutex);
+        if (channel->closed)
+            return;
+        if (terminal && isQuit(line)) {
+            endNow(channel, nullptr);
+            return;
         }
-        // Ctrl-D at a terminal: the person is done. A file or pipe that ends leaves the run going.
-        if (terminal && feof(source)) {
-            std::lock_guard<std::mutex> lock(channel->mutex);
-            endNow(channel, "control: end of input");
+        channel->waiting.push_back(line);
+        handOver(channel);
+        if (!terminal) {
+            channel->changed.wait(
+                lock, [&channel] { return channel->closed || (!channel->busy && channel->waiting.empty()); });
         }
-    }).detach();
+    }
+    // Ctrl-D at a terminal: the person is done. A file or pipe that ends leaves the run going.
+    if (terminal && feof(source)) {
+        std::lock_guard<std::mutex> lock(channel->mutex);
+        endNow(channel, "control: end of input");
+    }
 }
 
 void ControlInput::handOver(const std::shared_ptr<Channel>& channel) {

@@ -58,6 +58,8 @@ private:
     struct Channel;
 
     static bool isQuit(const std::string& line);
+    // The reader thread: reads and hands over lines until the input ends or the channel closes.
+    void readCommands(const std::shared_ptr<Channel>& channel, FILE* source, bool terminal);
     // With the channel locked: posts the next line read unless a command is under way.
     void handOver(const std::shared_ptr<Channel>& channel);
     // With the channel locked: drops the lines read, and on the main thread says `why` (unless null),

@@ -18,6 +18,7 @@
 #include "HostFolders.h"
 #include "ScriptingCore.h"
 #include "ServerHosts.h"
+#include "StopAtOnce.h"
 #include "UpdateImages.h"
 #include "UpdateLayer.h"
 #include "UIKit.h"
@@ -91,6 +92,7 @@ HostSession::HostSession(int argc, const char* const* argv) : m_started(std::chr
 }
 
 HostSession::~HostSession() {
+    CCRunLoop::sharedRunLoop()->setFailureHandler(nullptr);
     m_control.close();
     if (m_frameHook != nullptr) {
         CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(m_frameHook);
@@ -169,6 +171,10 @@ bool HostSession::prepare(int argc, const char* const* argv) {
     CCEGLView::sharedOpenGLView()->setFrameSize(pixels.width, pixels.height);
     m_screen.listenToUpdateScreens();
     m_screen.showMessageBoxes();
+    CCRunLoop::sharedRunLoop()->setFailureHandler([this](const char* why) {
+        m_screen.endLine();
+        stopAtOnce(why);
+    });
 
     // UIApplicationMain queues the launch after this task, so the task's own post runs after the launch.
     CCRunLoop::sharedRunLoop()->post(

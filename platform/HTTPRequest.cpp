@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "PlatformCallLog.h"
@@ -32,11 +34,29 @@ void HTTPRequest::startAsynchronous() {
     std::shared_ptr<HTTPRequest> self = shared_from_this();
     const std::string url = m_url.absoluteString();
     // Detached: the transfer ends within its limits and then only posts to the run loop, which lives on.
-    std::thread([self, url] {
-        Result result = perform(url);
-        cocos2d::CCRunLoop::sharedRunLoop()->post(
-            [self, result]() mutable { self->deliver(std::move(result)); });
-    }).detach();
+    try {
+        std::thread([self, url] {
+            cocos2d::runWorker("the login request's thread", [&] {
+                Result result;
+                try {
+                    result = perform(url);
+                } catch (const std::bad_alloc&) {
+                    // A failed request like any other; the text fits without an allocation.
+                    result = Result();
+                    result.error = "out of memory";
+                }
+                handOver(self, std::move(result));
+            });
+        }).detach();
+    } catch (const std::system_error& error) {
+        Result result;
+        result.error = std::string("the request's thread cannot start: ") + error.what();
+        handOver(self, std::move(result));
+    }
+}
+
+void HTTPRequest::handOver(const std::shared_ptr<HTTPRequest>& self, Result result) {
+    cocos2d::CCRunLoop::sharedRunLoop()->post([self, result]() mutable { self->deliver(std::move(result)); });
 }
 
 HTTPRequest::Result HTTPRequest::perform(const std::string& url) {

@@ -54,6 +54,8 @@ private:
     };
     // On the transfer's thread.
     static Result perform(const std::string& url);
+    // Any thread: the result goes to the main thread, which delivers it.
+    static void handOver(const std::shared_ptr<HTTPRequest>& self, Result result);
     void deliver(Result result);
 
     NSURL m_url;

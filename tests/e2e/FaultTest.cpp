@@ -326,20 +326,38 @@ TEST_F(FaultTest, AddressSpaceOfTwoGigabytesStillRunsTheGame) {
     EXPECT_EQ(run.lines("screen: ").back(), kBundleScreen);
 }
 
-// Under 72 MiB of address space SpiderMonkey starts but cannot make a context, so no script could run.
-TEST_F(FaultTest, AScriptEngineWithoutAContextStopsTheRunWithOneLineAndStatus1) {
-    if (sanitized()) {
-        GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+// A run that cannot go on ends with one line and status 1, never with an abort: a script engine without a
+// context (no script could run), out of memory on the main thread, a control input that cannot be read.
+TEST_F(FaultTest, ARunThatCannotGoOnStopsWithOneLineAndStatus1) {
+    const struct {
+        const char* fault;
+        const char* line;
+    } cases[] = {
+        {"context-refused", "zelvo: stopping (the script engine cannot create its context)"},
+        {"context-out-of-memory", "zelvo: stopping (out of memory: the main thread)"},
+        {"threads-refused",
+         "zelvo: stopping (the control input's reader thread cannot start: Resource temporarily "
+         "unavailable)"},
+    };
+    const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
+    for (const auto& c : cases) {
+        e2e::ProcessLimits limits;
+        limits.fault = c.fault;
+        const ZelvoRun run = e2e::runZelvo({"--bundle", bundle, "--documents", documents()},
+                                           {"wait-for main.js of the bundle", "quit"}, limits);
+
+        EXPECT_EQ(run.status, 1) << c.fault << "\n" << run.err;
+        EXPECT_THAT(run.lines("zelvo: stopping"), ElementsAre(c.line)) << c.fault;
     }
+}
+
+TEST_F(FaultTest, AScriptEngineWithoutAContextSaysSoInTheLog) {
     const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
     e2e::ProcessLimits limits;
-    limits.addressSpace = 72ull << 20;
-    const ZelvoRun run = e2e::runZelvo({"--bundle", bundle, "--documents", documents()},
-                                       {"wait-for main.js of the bundle", "quit"}, limits);
+    limits.fault = "context-refused";
+    const ZelvoRun run = e2e::runZelvo({"--bundle", bundle, "--documents", documents()}, {"quit"}, limits);
 
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_THAT(run.lines("zelvo: stopping"),
-                ElementsAre("zelvo: stopping (the script engine cannot create its context)"));
     EXPECT_THAT(run.out, HasSubstr("Cocos2d: ScriptingCore: cannot create the script context\n"));
 }
 

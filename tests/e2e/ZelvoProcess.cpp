@@ -58,6 +58,30 @@ std::vector<std::string> ZelvoRun::lines(const std::string& prefix) const {
     return found;
 }
 
+namespace {
+
+// This process's environment, with the interposer preloaded for a fault. AddressSanitizer would refuse a
+// library loaded before its own runtime.
+std::vector<std::string> environmentWith(const char* fault) {
+    std::vector<std::string> variables;
+    std::string asanOptions = "ASAN_OPTIONS=";
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        if (fault != nullptr && text.compare(0, asanOptions.size(), asanOptions) == 0)
+            asanOptions = text + ":";
+        else
+            variables.push_back(text);
+    }
+    if (fault != nullptr) {
+        variables.push_back(asanOptions + "verify_asan_link_order=0");
+        variables.push_back("LD_PRELOAD=" ZELVO_FAULT_INTERPOSER);
+        variables.push_back(std::string("ZELVO_TEST_FAULT=") + fault);
+    }
+    return variables;
+}
+
+}  // namespace
+
 int startProcess(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
                  const ProcessLimits& limits) {
     std::vector<std::string> copies = args;
@@ -65,6 +89,11 @@ int startProcess(const std::vector<std::string>& args, const std::string& outFil
     for (std::string& arg : copies)
         argv.push_back(&arg[0]);
     argv.push_back(nullptr);
+    std::vector<std::string> variables = environmentWith(limits.fault);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(&variable[0]);
+    environment.push_back(nullptr);
     // Everything the child needs is made before the fork: it may only make async-signal-safe calls.
     const pid_t pid = fork();
     if (pid != 0)
@@ -83,7 +112,7 @@ int startProcess(const std::vector<std::string>& args, const std::string& outFil
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_IGN);  // kept across exec
     }
-    execve(argv[0], argv.data(), environ);
+    execve(argv[0], argv.data(), environment.data());
     _exit(127);
 }
 

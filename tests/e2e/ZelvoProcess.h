@@ -46,6 +46,8 @@ struct ProcessLimits {
     unsigned long long addressSpace = 0;  // bytes (ulimit -v)
     // Bytes a file may grow to. SIGXFSZ is ignored, so a write beyond fails as on a full disk.
     unsigned long long fileSize = 0;
+    // A fault that the test interposer puts into the process (see FaultInterposer.cpp); null for none.
+    const char* fault = nullptr;
 };
 
 // Starts a program in the background with standard input from /dev/null and standard output and error

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -115,6 +117,72 @@ TEST_F(RunLoopTest, RealClockPacesTimers) {
     loop->runUntil([&] { return calls == 5; }, 5);
     EXPECT_EQ(calls, 5);
     EXPECT_GE(loop->now() - start, 0.05 - 1e-3);
+}
+
+// A run that cannot go on: the failure reaches the handler on the loop's thread and ends the loop, also
+// with a stop already under way and whether it comes from a worker or from a task running out of memory.
+class RunLoopFailureTest : public RunLoopTest {
+protected:
+    void SetUp() override {
+        loop->setFailureHandler([this](const char* why) {
+            failures.push_back(why);
+            onLoopThread = onLoopThread && std::this_thread::get_id() == loopThread;
+        });
+    }
+    void TearDown() override {
+        loop->setFailureHandler(nullptr);
+        RunLoopTest::TearDown();
+    }
+    // Runs the loop to its end (or for 5 seconds).
+    void run() { loop->runUntil([] { return false; }, 5); }
+
+    std::vector<std::string> failures;
+    const std::thread::id loopThread = std::this_thread::get_id();
+    bool onLoopThread = true;
+};
+
+TEST_F(RunLoopFailureTest, OutOfMemoryInATaskOrATimerEndsTheLoopThroughTheHandler) {
+    bool laterTaskRan = false;
+    loop->post([] { throw std::bad_alloc(); });
+    loop->post([&] { laterTaskRan = true; });
+    run();
+    EXPECT_EQ(failures, std::vector<std::string>{"out of memory: the main thread"});
+    EXPECT_FALSE(laterTaskRan);
+
+    failures.clear();
+    loop->setClockMode(CCRunLoop::kClockFast);
+    addTimer(0.1, [] { throw std::bad_alloc(); });
+    run();
+    EXPECT_EQ(failures, std::vector<std::string>{"out of memory: the main thread"});
+}
+
+TEST_F(RunLoopFailureTest, AStopUnderWayDoesNotHideAFailure) {
+    loop->post([this] { loop->stop(); });
+    loop->post([] { throw std::bad_alloc(); });
+    run();
+    EXPECT_EQ(failures, std::vector<std::string>{"out of memory: the main thread"});
+
+    failures.clear();
+    loop->post([this] {
+        loop->stop();
+        loop->fail("the reader cannot start", "no threads");
+        loop->fail("a second failure", nullptr);
+    });
+    run();
+    EXPECT_EQ(failures, std::vector<std::string>{"the reader cannot start: no threads"});
+}
+
+TEST_F(RunLoopFailureTest, AWorkerOutOfMemoryWakesTheLoopAndNamesTheThread) {
+    std::thread worker([] { runWorker("the test's worker", [] { throw std::bad_alloc(); }); });
+    run();
+    worker.join();
+    EXPECT_EQ(failures, std::vector<std::string>{"out of memory: the test's worker"});
+    EXPECT_TRUE(onLoopThread);
+}
+
+TEST_F(RunLoopTest, WithoutAFailureHandlerOutOfMemoryLeavesTheLoop) {
+    loop->post([] { throw std::bad_alloc(); });
+    EXPECT_THROW(loop->runUntil([] { return false; }, 5), std::bad_alloc);
 }
 
 }  // namespace

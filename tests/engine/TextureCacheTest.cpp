@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "ImageFixtures.h"
@@ -70,6 +71,33 @@ TEST_F(TextureCacheTest, FailedLoadCachesNothing) {
     CCTexture2D* texture = cache()->addImage("res/late.png");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getPixelsWide(), 2u);
+}
+
+// Pixels that cannot be held: the texture is not made and nothing is kept (nor leaked, which the address
+// build checks); the same image loads once memory is there again.
+TEST_F(TextureCacheTest, PixelsThatCannotBeHeldAreAFailedLoad) {
+    writePng(bundle() + "res/big.png", 3, 2);
+    write(bundle() + "res/big.pvr", pvrV2(2, 2, 0x13, std::string(8, 'a')));
+    CCImage* decoded = image(3, 2);
+    CCTexture2D::setPixelCopyCheck([](size_t) { throw std::bad_alloc(); });
+    EXPECT_EQ(cache()->addImage("res/big.png"), nullptr);
+    EXPECT_EQ(cache()->addImage("res/big.pvr"), nullptr);
+    EXPECT_EQ(cache()->addUIImage(decoded, "decoded"), nullptr);
+    CCTexture2D::setPixelCopyCheck(nullptr);
+    EXPECT_EQ(cache()->textureForKey("res/big.png"), nullptr);
+    EXPECT_EQ(cache()->textureForKey("decoded"), nullptr);
+
+    const struct {
+        const char* name;
+        size_t bytes;
+    } loads[] = {{"res/big.png", 3 * 2 * 4}, {"res/big.pvr", 8}};
+    for (const auto& load : loads) {
+        CCTexture2D* texture = cache()->addImage(load.name);
+        ASSERT_NE(texture, nullptr) << load.name;
+        EXPECT_EQ(texture->getDataLen(), load.bytes) << load.name;
+    }
+    EXPECT_NE(cache()->addUIImage(decoded, "decoded"), nullptr);
+    decoded->release();
 }
 
 TEST_F(TextureCacheTest, NamesWithPvrInAnyCaseGoToThePvrLoader) {

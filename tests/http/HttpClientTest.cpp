@@ -6,6 +6,7 @@
 #include "CCDirector.h"
 #include "HttpTestSupport.h"
 #include "LoopbackServer.h"
+#include "RefusedThreadStarts.h"
 #include "network/HttpClient.h"
 
 using namespace cocos2d;
@@ -87,6 +88,24 @@ TEST_F(HttpClientTest, OutcomesOfGetAndPost) {
     }
     EXPECT_EQ(server->lastBody(), "a=1");
     EXPECT_EQ(server->lastHeader("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+// A worker that cannot start fails the request through its callback, as a failed transfer does; the
+// next request starts one.
+TEST_F(HttpClientTest, AWorkerThatCannotStartFailsTheRequest) {
+    server->answer("/target", 200, "arrived");
+    CCHttpClient::destroyInstance();
+    {
+        RefusedThreadStarts refused;
+        send(CCHttpRequest::kHttpGet, server->url("/target"), "refused");
+    }
+    ASSERT_TRUE(framesUntilResponses(1));
+    send(CCHttpRequest::kHttpGet, server->url("/target"), "later");
+    ASSERT_TRUE(framesUntilResponses(2));
+    EXPECT_EQ(target.lines, (std::vector<std::string>{
+                                "refused failed -1 [the HTTP client's worker thread cannot start: Resource "
+                                "temporarily unavailable] ",
+                                "later ok 200 [] arrived"}));
 }
 
 TEST_F(HttpClientTest, HeadersGoWithTheRequest) {

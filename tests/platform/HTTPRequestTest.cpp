@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "HTTPRequest.h"
+#include "RefusedThreadStarts.h"
 #include "platform/CCRunLoop.h"
 
 namespace {
@@ -115,6 +116,16 @@ TEST_F(HTTPRequestTest, OversizedAnswerNoServerAndOtherSchemesFailWithAReason) {
         EXPECT_TRUE(outcome.body.empty());
         EXPECT_TRUE(outcome.onMainThread);
     }
+}
+
+TEST_F(HTTPRequestTest, ARequestWhoseThreadCannotStartFailsOnTheMainThread) {
+    const Outcome outcome = [this] {
+        RefusedThreadStarts refused;
+        return fetch(base() + "/ok");
+    }();
+    EXPECT_EQ(outcome.calls, std::vector<std::string>{"failed"});
+    EXPECT_EQ(outcome.error, "the request's thread cannot start: Resource temporarily unavailable");
+    EXPECT_TRUE(outcome.onMainThread);
 }
 
 }  // namespace

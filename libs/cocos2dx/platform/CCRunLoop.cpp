@@ -1,6 +1,8 @@
 #include "platform/CCRunLoop.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace cocos2d {
@@ -51,6 +53,37 @@ void CCRunLoop::stop() {
         m_stopRequested = true;
     }
     m_wake.notify_one();
+}
+
+void CCRunLoop::fail(const char* reason, const char* detail) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_failed)
+            return;
+        m_failed = true;
+        snprintf(m_failure, sizeof m_failure, detail ? "%s: %s" : "%s", reason, detail);
+    }
+    m_wake.notify_one();
+}
+
+void CCRunLoop::setFailureHandler(std::function<void(const char* why)> handler) {
+    m_failureHandler = std::move(handler);
+}
+
+bool CCRunLoop::takeFailure() {
+    char why[sizeof m_failure];
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_failed)
+            return false;
+        m_failed = false;
+        // The loop ends now: a stop asked for as well is answered by it.
+        m_stopRequested = false;
+        memcpy(why, m_failure, sizeof why);
+    }
+    if (m_failureHandler)
+        m_failureHandler(why);
+    return true;
 }
 
 int CCRunLoop::addTimer(double interval, std::function<void()> callback) {
@@ -104,7 +137,7 @@ void CCRunLoop::waitForWork(double realDeadline) {
         for (const auto& it : m_timers) until = std::min(until, it.second.due);
     }
     std::unique_lock<std::mutex> lock(m_mutex);
-    const auto pending = [this] { return !m_tasks.empty() || m_stopRequested; };
+    const auto pending = [this] { return !m_tasks.empty() || m_stopRequested || m_failed; };
     if (until == std::numeric_limits<double>::infinity()) {
         m_wake.wait(lock, pending);
     } else {
@@ -120,6 +153,8 @@ void CCRunLoop::run() {
 bool CCRunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
     const double realDeadline = realNow() + timeoutSeconds;
     while (!done()) {
+        if (takeFailure())
+            break;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopRequested) {
@@ -128,9 +163,19 @@ bool CCRunLoop::runUntil(const std::function<bool()>& done, double timeoutSecond
             }
         }
         if (realNow() >= realDeadline) break;
-        const bool ranTasks = runPendingTasks();
-        if (done()) break;
-        const bool firedTimer = fireDueTimer();
+        bool ranTasks = false;
+        bool firedTimer = false;
+        try {
+            ranTasks = runPendingTasks();
+            if (done())
+                break;
+            firedTimer = fireDueTimer();
+        } catch (const std::bad_alloc&) {
+            if (!m_failureHandler)
+                throw;
+            fail("out of memory", "the main thread");
+            continue;
+        }
         if (!ranTasks && !firedTimer) waitForWork(realDeadline);
     }
     return done();

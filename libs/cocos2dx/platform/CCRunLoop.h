@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 
 namespace cocos2d {
 
@@ -29,6 +30,14 @@ public:
     void post(std::function<void()> task);  // any thread
     void stop();                            // any thread
 
+    // Any thread, without allocating: the run cannot go on ("reason: detail", or the reason alone). Until
+    // the loop has taken it, later failures are dropped; the loop takes it before anything else, even with
+    // a stop under way, and ends.
+    void fail(const char* reason, const char* detail = nullptr);
+    // Main thread: called with the failure's text as the loop takes it; it need not return. With a
+    // handler, std::bad_alloc leaving a task or a timer is such a failure rather than the loop's end.
+    void setFailureHandler(std::function<void(const char* why)> handler);
+
     // A repeating timer; the first call comes one interval from now. Returns its id (never 0).
     int addTimer(double interval, std::function<void()> callback);
     void setTimerInterval(int id, double interval);
@@ -51,17 +60,34 @@ private:
     bool runPendingTasks();
     bool fireDueTimer();
     void waitForWork(double realDeadline);
+    // True when a failure was taken (and handed to the handler).
+    bool takeFailure();
 
     ClockMode m_mode = kClockReal;
     double m_virtualNow = 0;
     std::map<int, Timer> m_timers;
     int m_nextTimerId = 1;
 
-    std::mutex m_mutex;  // guards m_tasks and m_stopRequested
+    std::function<void(const char*)> m_failureHandler;
+
+    std::mutex m_mutex;  // guards m_tasks, m_stopRequested and the failure
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
     bool m_stopRequested = false;
+    bool m_failed = false;
+    char m_failure[256] = "";
 };
+
+// The body of a worker thread: std::bad_alloc leaving it fails the run, naming `thread`, instead of
+// ending the process with an abort.
+template <typename Body>
+void runWorker(const char* thread, Body&& body) noexcept {
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        CCRunLoop::sharedRunLoop()->fail("out of memory", thread);
+    }
+}
 
 }  // namespace cocos2d
 

@@ -30,11 +30,16 @@ public:
     CCTexture2D() = default;
 
     // Copies the image's RGBA8888 pixels, so the image may go at once. An empty image gives an empty
-    // 0 x 0 texture; only a null image fails.
+    // 0 x 0 texture; a null image, or pixels for which there is no memory, fail.
     bool initWithImage(CCImage* image);
 
     // Reads a PVR texture and keeps its first mipmap level.
     bool initWithPVRFile(const char* path);
+
+    // Called with the byte count before each pixel copy; tests put in one that throws std::bad_alloc, as
+    // a copy that finds no memory does. Null restores the default, which does nothing.
+    typedef void (*PixelCopyCheck)(size_t bytes);
+    static void setPixelCopyCheck(PixelCopyCheck check);
 
     unsigned int getPixelsWide() const { return m_uPixelsWide; }
     unsigned int getPixelsHigh() const { return m_uPixelsHigh; }
@@ -44,7 +49,8 @@ public:
     size_t getDataLen() const { return m_data.size(); }
 
 private:
-    void setPixels(const unsigned char* data, size_t length, CCTexture2DPixelFormat format, unsigned int wide,
+    // False, with the texture as it was, when the copy finds no memory.
+    bool setPixels(const unsigned char* data, size_t length, CCTexture2DPixelFormat format, unsigned int wide,
                    unsigned int high);
 
     std::vector<unsigned char> m_data;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/CCFileUtils.h"
@@ -110,10 +111,16 @@ uint64_t levelLength(CCTexture2DPixelFormat format, uint32_t width, uint32_t hei
 
 bool CCTexturePVR::initWithContentsOfFile(const char* path) {
     unsigned char* data = nullptr;
-    const int length = path ? readFile(path, &data) : -1;
-    const bool ok = length >= 0 && data &&
-                    (unpackPVRv2Data(data, static_cast<size_t>(length)) ||
-                     unpackPVRv3Data(data, static_cast<size_t>(length)));
+    bool ok = false;
+    // A texture too big to be held is a file that does not load.
+    try {
+        const int length = path ? readFile(path, &data) : -1;
+        ok = length >= 0 && data &&
+             (unpackPVRv2Data(data, static_cast<size_t>(length)) ||
+              unpackPVRv3Data(data, static_cast<size_t>(length)));
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
     delete[] data;
     if (!ok) {
         release();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -264,7 +265,13 @@ bool unpackArchive(const std::string& archivePath, const std::string& folder) {
     if (zip == nullptr)
         return isEmptyArchive(archivePath);
     UnpackJournal journal(folder);
-    bool ok = journal.open() && unpackEntries(zip, folder, journal);
+    bool ok = false;
+    // Out of memory midway is a failed unpacking, undone at once like any other.
+    try {
+        ok = journal.open() && unpackEntries(zip, folder, journal);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
     unzClose(zip);
     ok = ok && journal.commit();
     if (!ok)

@@ -3,10 +3,14 @@
 #include <curl/curl.h>
 
 #include <exception>
+#include <new>
+#include <string>
+#include <system_error>
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "network/CurlSetup.h"
+#include "platform/CCRunLoop.h"
 
 namespace cocos2d {
 namespace extension {
@@ -45,6 +49,13 @@ size_t writeBody(void* data, size_t size, size_t count, void* userdata) {
     auto* sink = static_cast<BodySink*>(userdata);
     const size_t n = size * count;
     return append(sink->body, data, n, sink->curl) ? n : 0;
+}
+
+// As a transfer that got no answer leaves its response.
+void markFailed(CCHttpResponse* response, const char* why) {
+    response->setResponseCode(-1);
+    response->setSucceed(false);
+    response->setErrorBuffer(why);
 }
 
 CCScheduler* scheduler() {
@@ -88,15 +99,25 @@ void CCHttpClient::send(CCHttpRequest* request) {
     if (!request) {
         return;
     }
-    if (!_worker.joinable()) {
-        _worker = std::thread(&CCHttpClient::networkThread, this);
-    }
     // The dispatcher is scheduled again should anything have unscheduled it.
     if (!scheduler()->isScheduled(schedule_selector(CCHttpClient::dispatchResponseCallbacks), this)) {
         scheduler()->scheduleSelector(schedule_selector(CCHttpClient::dispatchResponseCallbacks), this, 0,
                                       false);
     }
     CCHttpResponse* response = new CCHttpResponse(request);
+    if (!_worker.joinable()) {
+        try {
+            _worker = std::thread(&CCHttpClient::networkThread, this);
+        } catch (const std::system_error& error) {
+            // A failed request like any other, answered by the dispatcher; the next send tries again.
+            markFailed(
+                response,
+                (std::string("the HTTP client's worker thread cannot start: ") + error.what()).c_str());
+            std::lock_guard<std::mutex> lock(_mutex);
+            _responses.push_back(response);
+            return;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _requests.push_back(response);
@@ -124,21 +145,28 @@ void CCHttpClient::dispatchResponseCallbacks(float) {
 }
 
 void CCHttpClient::networkThread() {
-    for (;;) {
-        CCHttpResponse* response = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(_mutex);
-            _requestAdded.wait(lock, [this] { return _quit || !_requests.empty(); });
-            if (_quit) {
-                return;
+    runWorker("the HTTP client's worker thread", [this] {
+        for (;;) {
+            CCHttpResponse* response = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _requestAdded.wait(lock, [this] { return _quit || !_requests.empty(); });
+                if (_quit) {
+                    return;
+                }
+                response = _requests.front();
+                _requests.pop_front();
             }
-            response = _requests.front();
-            _requests.pop_front();
+            try {
+                perform(response);
+            } catch (const std::bad_alloc&) {
+                // A failed request like any other; the text fits without an allocation.
+                markFailed(response, "out of memory");
+            }
+            std::lock_guard<std::mutex> lock(_mutex);
+            _responses.push_back(response);
         }
-        perform(response);
-        std::lock_guard<std::mutex> lock(_mutex);
-        _responses.push_back(response);
-    }
+    });
 }
 
 void CCHttpClient::perform(CCHttpResponse* response) {
