@@ -185,11 +185,13 @@ TEST(ShellOutputTest, TheStartLinesTellWhatTheUpdateScreenWillLackWithAndWithout
         const std::string tmpdir = folder.path() + "/Documents/tmpdir/";
         std::filesystem::create_directories(tmpdir);
         cocos2d::extension::UnpackJournal journal(tmpdir);
-        if (c.killedUnpack)
+        if (c.killedUnpack) {
             ASSERT_TRUE(journal.open());
+        }
         for (const auto& file : c.tmpdir) {
-            if (c.killedUnpack)
+            if (c.killedUnpack) {
                 ASSERT_TRUE(journal.recordFile(file.first));
+            }
             std::filesystem::create_directories(std::filesystem::path(tmpdir + file.first).parent_path());
             if (file.second.empty())
                 std::filesystem::copy_file(ZELVO_DEMO_DIR "/bundle/" + file.first, tmpdir + file.first);
