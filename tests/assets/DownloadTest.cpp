@@ -1,17 +1,14 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AssetsTestSupport.h"
+#include "RefusedThreadStarts.h"
 #include "platform/CCFileUtils.h"
 
 using cocos2d::CCFileUtils;
@@ -178,39 +175,19 @@ TEST_F(AssetsDownloadTest, APackageCutShortOfItsAnnouncedLengthIsAFailedUpdate) 
     }
 }
 
-// With no room left for a thread's stack, the worker cannot start: the update fails as a lost connection
-// does, rather than let the exception out of the main thread's call.
+// A worker that the system refuses to start: the update fails as a lost connection does, rather than let
+// the exception out of the main thread's call.
 TEST_F(AssetsDownloadTest, AWorkerThatCannotStartIsAFailedUpdate) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
-#endif
-    const auto attempt = [this] {
-        TestManager manager(nullptr, storage_.c_str());
-        Recorder recorder;
-        manager.setDelegate(&recorder);
-        // Room for a few small allocations above what the process maps now, none for a stack.
-        std::ifstream statm("/proc/self/statm");
-        unsigned long long pages = 0;
-        statm >> pages;
-        const rlimit limit = {pages * sysconf(_SC_PAGESIZE) + (1 << 20), RLIM_INFINITY};
-        rlimit before;
-        getrlimit(RLIMIT_AS, &before);
-        setrlimit(RLIMIT_AS, &limit);
+    TestManager manager(nullptr, storage_.c_str());
+    Recorder recorder;
+    manager.setDelegate(&recorder);
+    {
+        RefusedThreadStarts refused;
         manager.update();
-        setrlimit(RLIMIT_AS, &before);
-        const bool working = manager.working();
-        frame();
-        return !working && recorder.events == Lines{"error 1"};
-    };
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs SetUp again for folders of its own; _exit would skip their removal.
-    EXPECT_EXIT(
-        {
-            const bool asExpected = attempt();
-            TearDown();
-            _exit(asExpected ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    }
+    EXPECT_FALSE(manager.working());
+    frame();
+    EXPECT_EQ(recorder.events, Lines{"error 1"});
 }
 
 TEST_F(AssetsDownloadTest, AMissingStorageFolderFailsBeforeAnyRequest) {

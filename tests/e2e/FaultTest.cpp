@@ -36,13 +36,13 @@ using e2e::kPackageScreen;
 
 const char* const kFailedText = "更新失败，请检查网络设置！";
 
-bool sanitized() {
+// The sanitizers' own reservations and files break the limits that some runs set. One message for all, so
+// that the skipped tests can be listed from the sources.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
+#define SKIP_UNDER_SANITIZERS(why) GTEST_SKIP() << "skipped under the sanitizers: " << why
 #else
-    return false;
+#define SKIP_UNDER_SANITIZERS(why) static_cast<void>(0)
 #endif
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
@@ -236,9 +236,7 @@ TEST_F(FaultTest, KilledWhileUnpackingIsUndoneAtTheNextStart) {
 }
 
 TEST_F(FaultTest, FullDiskWhileUnpackingFailsTheUpdateAndLeavesTheFolderAsItWas) {
-    if (sanitized()) {
-        GTEST_SKIP() << "the sanitizers' own files may pass the file-size limit";
-    }
+    SKIP_UNDER_SANITIZERS("their own files may pass the file-size limit");
     // The big file compresses to almost nothing, so the download fits and the unpacking does not.
     const std::string packages =
         packagesWith({{"res/a.txt", "new a"}, {"res/new/b.txt", "new b"}, {"res/big.bin", std::string(4 << 20, 'z')}});
@@ -313,9 +311,7 @@ TEST_F(FaultTest, StalledGameServerEndsByTheConnectionLimit) {
 
 // SpiderMonkey reserves 2 GiB for JIT code as it starts; under a 2 GiB limit it starts without it.
 TEST_F(FaultTest, AddressSpaceOfTwoGigabytesStillRunsTheGame) {
-    if (sanitized()) {
-        GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
-    }
+    SKIP_UNDER_SANITIZERS("they reserve far more address space than the limit");
     const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
     e2e::ProcessLimits limits;
     limits.addressSpace = 2ull << 30;
