@@ -319,7 +319,8 @@ TEST(ShellOutputTest, AControlLineBeyondTheBoundIsAnUnknownCommandAndTheNextLine
 
 // An unknown line is quoted as the screen line shows a text: no escape sequence or NUL reaches the terminal.
 // The cut counts the line's own characters, before they are escaped. A wait-for's text is echoed the same
-// way (uncut); it waits for good, so the run ends by its frame count.
+// way (uncut); it waits for good, so the run ends by its time limit (frames of the fast clock could all pass
+// before the lines are read).
 TEST(ShellOutputTest, AnUnknownCommandIsQuotedWithItsControlBytesEscaped) {
     const struct {
         std::string line;
@@ -339,7 +340,7 @@ TEST(ShellOutputTest, AnUnknownCommandIsQuotedWithItsControlBytesEscaped) {
     expected.push_back("control: waiting for the screen to show \"never\\x1B[2J\"");
     e2e::TempFolder folder;
     const ZelvoRun run = e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents",
-                                        folder.path() + "/Documents", "--exit-after-frames", "120"},
+                                        folder.path() + "/Documents", "--exit-after", "5"},
                                        control);
 
     EXPECT_EQ(run.status, 0) << run.err;
