@@ -64,8 +64,9 @@ bool updateImageFound(const char* image, const std::string& storage, const std::
 }
 
 // Without them the engine goes on, with a failed image line each; the one line here says what follows.
-// Without a local version there is no update to find, so only the images of the screen itself count.
-void noteLackingUpdateImages(const std::string& bundle, const std::string& storage, bool withVersion) {
+// Without a dialog to show (no local version, or no resource server to ask) only the images of the screen
+// itself count.
+void noteLackingUpdateImages(const std::string& bundle, const std::string& storage, bool withDialog) {
     std::string lacking;
     bool buttonLacking = false;
     const auto note = [&](const char* image) {
@@ -74,7 +75,7 @@ void noteLackingUpdateImages(const std::string& bundle, const std::string& stora
         lacking += (lacking.empty() ? "" : ", ") + std::string(image);
         buttonLacking = buttonLacking || strcmp(image, UpdateImages::kButton) == 0;
     };
-    if (withVersion)
+    if (withDialog)
         std::for_each(std::begin(UpdateImages::kAll), std::end(UpdateImages::kAll), note);
     else
         std::for_each(std::begin(UpdateImages::kScreen), std::end(UpdateImages::kScreen), note);
@@ -150,7 +151,7 @@ bool HostSession::prepare(int argc, const char* const* argv) {
     const std::string storage = UpdateLayer::storagePath() + "/";
     recoverInterruptedUnpack(storage);
     const bool withVersion = !ZAssetsManager::localVersionIn({storage}).empty();
-    noteLackingUpdateImages(bundle, storage, withVersion);
+    noteLackingUpdateImages(bundle, storage, withVersion && !m_settings.resourceHost.empty());
     if (withVersion && m_settings.resourceHost.empty())
         complain("no --resource-host given: the default " + ZAssetsManager::getResourceHost() +
                  " never resolves, so the update check will fail");

@@ -11,12 +11,23 @@
 
 namespace {
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    std::string* body = static_cast<std::string*>(user);
+struct Sink {
+    std::string* body;
+    bool outOfMemory;
+};
+
+// No exception may cross libcurl's C frames: a short count makes it end the transfer with a write error.
+size_t collect(char* data, size_t size, size_t count, void* user) noexcept {
+    Sink* sink = static_cast<Sink*>(user);
     const size_t n = size * count;
-    if (body->size() + n > HTTPRequest::kMaxResponseBytes)
-        return 0;  // libcurl ends the transfer with a write error
-    body->append(data, n);
+    if (sink->body->size() + n > HTTPRequest::kMaxResponseBytes)
+        return 0;
+    try {
+        sink->body->append(data, n);
+    } catch (const std::bad_alloc&) {
+        sink->outOfMemory = true;
+        return 0;
+    }
     return n;
 }
 
@@ -67,23 +78,26 @@ HTTPRequest::Result HTTPRequest::perform(const std::string& url) {
         return result;
     }
     char reason[CURL_ERROR_SIZE] = "";
+    Sink sink{&result.body, false};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     const CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK) {
+    if (code == CURLE_OK)
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
-    } else {
-        result.body.clear();
-        result.error = code == CURLE_WRITE_ERROR ? "the answer is longer than the limit"
-                                                 : (reason[0] != '\0' ? reason : curl_easy_strerror(code));
-    }
+    // Before the texts below, which may themselves find no memory.
     curl_easy_cleanup(curl);
+    if (code != CURLE_OK) {
+        result.body.clear();
+        result.error = sink.outOfMemory            ? "out of memory"
+                       : code == CURLE_WRITE_ERROR ? "the answer is longer than the limit"
+                                                   : (reason[0] != '\0' ? reason : curl_easy_strerror(code));
+    }
     return result;
 }
 

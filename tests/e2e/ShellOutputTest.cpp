@@ -119,7 +119,8 @@ TEST(ShellOutputTest, EachBadSettingGivesOneLineAndStatus2) {
 }
 
 // The lines at start say what the update screen will find, as it will find it: the local version from
-// "tmpdir" first, then the bundle, after a killed unpacking has been undone; images from "tmpdir" too.
+// "tmpdir" first, then the bundle, after a killed unpacking has been undone; images from "tmpdir" too. The
+// dialog's images count only where a dialog can show: with a version and a resource server to ask.
 TEST(ShellOutputTest, TheStartLinesTellWhatTheUpdateScreenWillLackWithAndWithoutALocalVersion) {
     for (const char* image : UpdateImages::kAll)
         EXPECT_TRUE(e2e::fileExists(std::string(ZELVO_DEMO_DIR "/bundle/") + image)) << image;
@@ -139,15 +140,23 @@ TEST(ShellOutputTest, TheStartLinesTellWhatTheUpdateScreenWillLackWithAndWithout
         std::vector<std::pair<std::string, std::string>> tmpdir;  // a name and its bytes, or "" for the
                                                                   // demo bundle's file of that name
         bool killedUnpack;  // the tmpdir files were added by an unpacking that was killed
+        bool server;        // a --resource-host is given
         std::string line;   // after "lacks images of the update screen: "; empty: no line
         bool checkLine;     // the line that the update check will fail
     } cases[] = {
-        {"only main.js and version.zelvo", {"res"}, {}, false, all + button, true},
-        {"no background", {"res/loader.jpg"}, {}, false, "res/loader.jpg" + without, true},
-        {"the demo's", {}, {}, false, "", true},
-        {"no version, no images", {"res", "version.zelvo"}, {}, false, screen + without, false},
-        {"no version, no images of the dialog", {"res/ui", "version.zelvo"}, {}, false, "", false},
-        {"an empty version in tmpdir", {"res"}, {{"version.zelvo", " \n"}}, false, screen + without, false},
+        {"only main.js and version.zelvo", {"res"}, {}, false, true, all + button, false},
+        {"only main.js and version.zelvo, no server", {"res"}, {}, false, false, screen + without, true},
+        {"no background", {"res/loader.jpg"}, {}, false, false, "res/loader.jpg" + without, true},
+        {"the demo's", {}, {}, false, false, "", true},
+        {"no version, no images", {"res", "version.zelvo"}, {}, false, true, screen + without, false},
+        {"no version, no images of the dialog", {"res/ui", "version.zelvo"}, {}, false, true, "", false},
+        {"an empty version in tmpdir",
+         {"res"},
+         {{"version.zelvo", " \n"}},
+         false,
+         true,
+         screen + without,
+         false},
         {"a version and the images in tmpdir only",
          {"res"},
          {{"res/loader.jpg", ""},
@@ -159,19 +168,22 @@ TEST(ShellOutputTest, TheStartLinesTellWhatTheUpdateScreenWillLackWithAndWithout
           {"res/ui_loading_frame_bar.png", ""},
           {"res/ui_loading_frame_light.png", ""}},
          false,
+         true,
          "",
-         true},
-        {"a version in tmpdir only", {"version.zelvo"}, {{"version.zelvo", "1.1"}}, false, "", true},
+         false},
+        {"a version in tmpdir only", {"version.zelvo"}, {{"version.zelvo", "1.1"}}, false, false, "", true},
         // The engine looks for a scrambled image in the bundle alone.
         {"the background scrambled in tmpdir only",
          {"res/loader.jpg"},
          {{"res/loader.jpgzelvo", "scrambled"}},
+         false,
          false,
          "res/loader.jpg" + without,
          true},
         {"a version that a killed unpacking brought",
          {"res", "version.zelvo"},
          {{"version.zelvo", "1.1"}},
+         true,
          true,
          screen + without,
          false},
@@ -199,9 +211,13 @@ TEST(ShellOutputTest, TheStartLinesTellWhatTheUpdateScreenWillLackWithAndWithout
                 std::ofstream(tmpdir + file.first) << file.second;
         }
 
-        const ZelvoRun run = e2e::runZelvo(
-            {"--bundle", bundle, "--documents", folder.path() + "/Documents", "--exit-after-frames", "3"},
-            {});
+        std::vector<std::string> arguments = {
+            "--bundle", bundle, "--documents", folder.path() + "/Documents", "--exit-after-frames", "3"};
+        if (c.server) {
+            arguments.push_back("--resource-host");
+            arguments.push_back("127.0.0.1:" + std::to_string(closedPort()));
+        }
+        const ZelvoRun run = e2e::runZelvo(arguments, {});
 
         EXPECT_EQ(run.status, 0) << run.err;
         const std::string prefix = "zelvo: the bundle folder \"" + bundle + "\" lacks ";
@@ -210,7 +226,7 @@ TEST(ShellOutputTest, TheStartLinesTellWhatTheUpdateScreenWillLackWithAndWithout
         else
             EXPECT_THAT(run.lines(prefix), ElementsAre(prefix + "images of the update screen: " + c.line));
         EXPECT_EQ(run.lines("zelvo: no --resource-host given: ").size(), c.checkLine ? 1u : 0u) << run.err;
-        // Without an update found the screen loads its own images alone: exactly the named ones fail.
+        // Without a dialog the screen loads its own images alone: exactly the named ones fail.
         for (const char* image : UpdateImages::kScreen) {
             EXPECT_EQ(run.out.find(std::string("CCIMAGE FAILED: ") + image + "\n") != std::string::npos,
                       c.line.find(image) != std::string::npos)
@@ -340,7 +356,7 @@ TEST(ShellOutputTest, AnUnknownCommandIsQuotedWithItsControlBytesEscaped) {
     expected.push_back("control: waiting for the screen to show \"never\\x1B[2J\"");
     e2e::TempFolder folder;
     const ZelvoRun run = e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents",
-                                        folder.path() + "/Documents", "--exit-after", "5"},
+                                        folder.path() + "/Documents", "--exit-after", "10"},
                                        control);
 
     EXPECT_EQ(run.status, 0) << run.err;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "FailingAllocations.h"
 #include "HTTPRequest.h"
 #include "RefusedThreadStarts.h"
 #include "platform/CCRunLoop.h"
@@ -47,6 +48,9 @@ struct Outcome : HTTPRequestDelegate {
     std::thread::id mainThread = std::this_thread::get_id();
 };
 
+// Below the answer limit, above what the out-of-memory test lets a body grow to.
+const size_t kLargeBytes = 600 << 10;
+
 class HTTPRequestTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -56,6 +60,14 @@ protected:
         server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("<html>no</html>", "text/html");
+        });
+        // Served from one buffer in small pieces, so that the server itself needs no large allocation.
+        server.Get("/large", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(largeBody.size(), "text/plain",
+                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(largeBody.data() + offset,
+                                                           std::min<size_t>(length, 4096));
+                                     });
         });
         server.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(HTTPRequest::kMaxResponseBytes + 1, 'x'), "text/plain");
@@ -85,6 +97,7 @@ protected:
 
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
 
+    const std::string largeBody = std::string(kLargeBytes, 'x');
     httplib::Server server;
     std::thread thread;
     int port = 0;
@@ -126,6 +139,18 @@ TEST_F(HTTPRequestTest, ARequestWhoseThreadCannotStartFailsOnTheMainThread) {
     EXPECT_EQ(outcome.calls, std::vector<std::string>{"failed"});
     EXPECT_EQ(outcome.error, "the request's thread cannot start: Resource temporarily unavailable");
     EXPECT_TRUE(outcome.onMainThread);
+}
+
+// A body that finds no memory as it grows fails the request; the exception never crosses libcurl's frames.
+TEST_F(HTTPRequestTest, ABodyThatFindsNoMemoryFailsTheRequest) {
+    const Outcome outcome = [this] {
+        FailingAllocations failing(kLargeBytes / 2);
+        return fetch(base() + "/large");
+    }();
+    EXPECT_EQ(outcome.calls, std::vector<std::string>{"failed"});
+    EXPECT_EQ(outcome.error, "out of memory");
+    EXPECT_TRUE(outcome.onMainThread);
+    EXPECT_EQ(fetch(base() + "/large").body.size(), kLargeBytes);
 }
 
 }  // namespace

@@ -139,8 +139,10 @@ FILE* createNew(const std::string& part) {
     if (fd < 0)
         return nullptr;
     FILE* file = fdopen(fd, "wb");
-    if (file == nullptr)
+    if (file == nullptr) {
         close(fd);
+        unlink(part.c_str());
+    }
     return file;
 }
 

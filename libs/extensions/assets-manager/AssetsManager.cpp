@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "CCDirector.h"
@@ -33,14 +35,21 @@ size_t downLoadPackage(void* data, size_t size, size_t count, void* file) {
     return fwrite(data, 1, size * count, static_cast<FILE*>(file));
 }
 
-// Posts on every call, also when the percentage has not moved; 0 lets the transfer go on.
+// Posts on every call, also when the percentage has not moved; 0 lets the transfer go on. No exception may
+// cross libcurl's C frames: a progress that finds no memory ends the transfer as a failed download.
 int assetsManagerProgressFunc(void* manager, curl_off_t totalToDownload, curl_off_t nowDownloaded,
-                              curl_off_t totalToUpload, curl_off_t nowUploaded) {
+                              curl_off_t totalToUpload, curl_off_t nowUploaded) noexcept {
     AssetsManager* self = static_cast<AssetsManager*>(manager);
-    const int percent =
-        self->calculatePercentage(static_cast<double>(totalToDownload), static_cast<double>(nowDownloaded),
-                                  static_cast<double>(totalToUpload), static_cast<double>(nowUploaded));
-    self->postMessage(AssetsManager::kMsgProgress, new AssetsManager::ProgressInfo{percent, self});
+    try {
+        const int percent = self->calculatePercentage(
+            static_cast<double>(totalToDownload), static_cast<double>(nowDownloaded),
+            static_cast<double>(totalToUpload), static_cast<double>(nowUploaded));
+        std::unique_ptr<AssetsManager::ProgressInfo> progress(new AssetsManager::ProgressInfo{percent, self});
+        self->postMessage(AssetsManager::kMsgProgress, progress.get());
+        progress.release();
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
     return 0;
 }
 
@@ -74,7 +83,9 @@ void AssetsManager::setTransferLimits(unsigned int requestSeconds, unsigned int 
 }
 
 void AssetsManager::postMessage(int what, void* obj) {
-    _helper->sendMessage(new _Message{what, obj});
+    std::unique_ptr<_Message> message(new _Message{what, obj});
+    _helper->sendMessage(message.get());
+    message.release();
 }
 
 void AssetsManager::sendErrorMessage(ErrorCode code, AssetsManager* manager) {
@@ -99,7 +110,12 @@ bool AssetsManager::performRequest(CURL* curl, const char* method, const std::st
 }
 
 size_t AssetsManager::getVersionCode(void* data, size_t size, size_t count, void* text) {
-    static_cast<std::string*>(text)->append(static_cast<const char*>(data), size * count);
+    // No exception may cross libcurl's C frames: a short count fails the request.
+    try {
+        static_cast<std::string*>(text)->append(static_cast<const char*>(data), size * count);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return size * count;
 }
 
@@ -128,8 +144,13 @@ bool AssetsManager::downLoad() {
         curl_easy_setopt(_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(_curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(_stallTimeLimit));
-        refuseUnholdableLength(_curl);
-        transferred = performRequest(_curl, "GET", _packageUrl);
+        refuseLengthsAbove(_curl);
+        // Out of memory on the way is a failed transfer; the handle and the file are let go either way.
+        try {
+            transferred = performRequest(_curl, "GET", _packageUrl);
+        } catch (const std::bad_alloc&) {
+            transferred = false;
+        }
         curl_easy_cleanup(_curl);
         _curl = nullptr;
     }

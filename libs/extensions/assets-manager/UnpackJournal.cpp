@@ -83,7 +83,7 @@ bool refusesLinks(int error) {
 
 // The content and mode of the plain file `from` in the new file `to`, on the disk before it is named: the
 // copy is then the old file's only content, and the file systems that need copies keep no order among
-// their writes. One flush per replaced file, only where links are refused.
+// their writes. Two flushes per replaced file (with the folder's), only where links are refused.
 bool copyFile(const std::string& from, mode_t mode, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -99,6 +99,19 @@ bool copyFile(const std::string& from, mode_t mode, const std::string& to) {
         ok = close(out) == 0 && ok;
     close(in);
     return ok;
+}
+
+// The name as well as the content must be on the disk before the swap: the file systems that need copies
+// keep no order between the rename here and the swap. One that cannot sync a folder (EINVAL) has no such
+// flush to give.
+bool syncFolderOf(const std::string& path) {
+    const int folder =
+        ::open(path.substr(0, path.rfind('/') + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool synced = fsync(folder) == 0 || errno == EINVAL;
+    close(folder);
+    return synced;
 }
 
 // The symbolic link `from`, which a second link would have kept as a link, as the new link `to`.
@@ -120,7 +133,7 @@ bool keepCopy(const std::string& target, mode_t mode, const std::string& kept, c
     unlink(copy.c_str());
     const bool copied =
         S_ISLNK(mode) ? copySymlink(target, copy) : S_ISREG(mode) && copyFile(target, mode, copy);
-    if (copied && rename(copy.c_str(), kept.c_str()) == 0)
+    if (copied && rename(copy.c_str(), kept.c_str()) == 0 && syncFolderOf(kept))
         return true;
     unlink(copy.c_str());
     return false;

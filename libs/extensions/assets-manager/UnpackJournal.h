@@ -29,7 +29,8 @@ extern const char kUnpackingPartName[];
 // change of metadata, which a file system that keeps those in order (ext4, APFS) never shows after the
 // swap it precedes; a record of an added file or folder is data appended to the list, which may reach the
 // disk after the rename or mkdir it precedes, so such a name can outlive the undo. A kept copy is the
-// exception: it is flushed before it is named, since it is then the old file's only content.
+// exception: its content and then its name are flushed before the swap, since it is then the old file's
+// only content.
 class UnpackJournal {
 public:
     // `folder` is empty or ends in "/".

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
@@ -60,9 +59,7 @@ bool CCQuickHTTPRequest::initWithUrl(const char* url, int method) {
 
 void CCQuickHTTPRequest::setBodyLimit(size_t bytes) {
     m_bodyLimit = bytes;
-    curl_easy_setopt(
-        m_curl, CURLOPT_MAXFILESIZE_LARGE,
-        static_cast<curl_off_t>(std::min<size_t>(bytes, std::numeric_limits<curl_off_t>::max())));
+    refuseLengthsAbove(m_curl, bytes);
 }
 
 void CCQuickHTTPRequest::setThreadStart(ThreadStart start) {

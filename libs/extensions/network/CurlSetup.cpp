@@ -23,9 +23,10 @@ CURLcode performTransfer(CURL* curl, std::string* why) {
     return result;
 }
 
-void refuseUnholdableLength(CURL* curl) {
-    // A limit that no length it can hold passes: only the lengths it cannot hold fail.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, std::numeric_limits<curl_off_t>::max());
+void refuseLengthsAbove(CURL* curl, size_t limit) {
+    curl_easy_setopt(
+        curl, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<size_t>(limit, std::numeric_limits<curl_off_t>::max())));
 }
 
 size_t announcedLength(CURL* curl) {

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace cocos2d {
@@ -26,10 +27,10 @@ void initCurlOnce();
 // code's.
 CURLcode performTransfer(CURL* curl, std::string* why);
 
-// Makes an announced length beyond what a curl_off_t holds (2^63 and above) fail the transfer ("Maximum
-// file size exceeded"), as it does under a body limit. Without one libcurl drops such a length and reads to
-// the close, so a body cut short would pass for whole.
-void refuseUnholdableLength(CURL* curl);
+// Makes an announced length above `limit`, and whatever the limit one beyond what a curl_off_t holds (2^63
+// and above), fail the transfer ("Maximum file size exceeded"). Without it libcurl drops a length it cannot
+// hold and reads to the close, so a body cut short would pass for whole.
+void refuseLengthsAbove(CURL* curl, size_t limit = SIZE_MAX);
 
 // The body length the answer announces, or 0 when it announces none; for reserving room at the first data.
 size_t announcedLength(CURL* curl);

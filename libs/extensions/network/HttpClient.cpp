@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -171,16 +172,24 @@ void CCHttpClient::networkThread() {
 
 void CCHttpClient::perform(CCHttpResponse* response) {
     const CCHttpRequest* request = response->getHttpRequest();
-    CURL* curl = curl_easy_init();
+    // Held so that running out of memory on the way (the caller fails the request) leaks neither.
+    const std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
+    CURL* curl = handle.get();
     if (!curl) {
         response->setErrorBuffer("curl_easy_init failed");
         return;
     }
     BodySink sink{curl, response->getResponseData()};
-    curl_slist* headers = nullptr;
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(nullptr, curl_slist_free_all);
     for (const std::string& header : request->getHeaders()) {
-        headers = curl_slist_append(headers, header.c_str());
+        // Null when there is no memory, the list then untouched; else the list's head (new for the first).
+        curl_slist* longer = curl_slist_append(headerList.get(), header.c_str());
+        if (longer == nullptr)
+            throw std::bad_alloc();
+        headerList.release();
+        headerList.reset(longer);
     }
+    curl_slist* headers = headerList.get();
     curl_easy_setopt(curl, CURLOPT_URL, request->getUrl());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_timeoutForConnect.load()));
@@ -191,7 +200,7 @@ void CCHttpClient::perform(CCHttpResponse* response) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    refuseUnholdableLength(curl);
+    refuseLengthsAbove(curl);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, response->getResponseHeader());
     if (request->getRequestType() == CCHttpRequest::kHttpPost) {
@@ -213,8 +222,6 @@ void CCHttpClient::perform(CCHttpResponse* response) {
     response->setResponseCode(static_cast<int>(code));
     response->setSucceed(result == CURLE_OK && code == 200);
     response->setErrorBuffer(why.c_str());
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
 }
 
 }  // namespace extension
