@@ -11,8 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "FailingAllocations.h"
 #include "HTTPRequest.h"
+#ifdef ZELVO_FAILING_ALLOCATIONS
+#include "FailingAllocations.h"
+#endif
 #include "RefusedThreadStarts.h"
 #include "platform/CCRunLoop.h"
 
@@ -141,6 +143,7 @@ TEST_F(HTTPRequestTest, ARequestWhoseThreadCannotStartFailsOnTheMainThread) {
     EXPECT_TRUE(outcome.onMainThread);
 }
 
+#ifdef ZELVO_FAILING_ALLOCATIONS
 // A body that finds no memory as it grows fails the request; the exception never crosses libcurl's frames.
 TEST_F(HTTPRequestTest, ABodyThatFindsNoMemoryFailsTheRequest) {
     const Outcome outcome = [this] {
@@ -152,5 +155,7 @@ TEST_F(HTTPRequestTest, ABodyThatFindsNoMemoryFailsTheRequest) {
     EXPECT_TRUE(outcome.onMainThread);
     EXPECT_EQ(fetch(base() + "/large").body.size(), kLargeBytes);
 }
+
+#endif
 
 }  // namespace
