@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -67,18 +66,17 @@ bool updateImageFound(const char* image, const std::string& storage, const std::
 // Without a dialog to show (no local version, or no resource server to ask) only the images of the screen
 // itself count.
 void noteLackingUpdateImages(const std::string& bundle, const std::string& storage, bool withDialog) {
+    const char* const* first =
+        withDialog ? std::begin(UpdateImages::kAll) : std::begin(UpdateImages::kScreen);
+    const char* const* last = withDialog ? std::end(UpdateImages::kAll) : std::end(UpdateImages::kScreen);
     std::string lacking;
     bool buttonLacking = false;
-    const auto note = [&](const char* image) {
-        if (updateImageFound(image, storage, bundle))
-            return;
-        lacking += (lacking.empty() ? "" : ", ") + std::string(image);
-        buttonLacking = buttonLacking || strcmp(image, UpdateImages::kButton) == 0;
-    };
-    if (withDialog)
-        std::for_each(std::begin(UpdateImages::kAll), std::end(UpdateImages::kAll), note);
-    else
-        std::for_each(std::begin(UpdateImages::kScreen), std::end(UpdateImages::kScreen), note);
+    for (const char* const* image = first; image != last; ++image) {
+        if (updateImageFound(*image, storage, bundle))
+            continue;
+        lacking += (lacking.empty() ? "" : ", ") + std::string(*image);
+        buttonLacking = buttonLacking || strcmp(*image, UpdateImages::kButton) == 0;
+    }
     if (lacking.empty())
         return;
     complain("the bundle folder \"" + bundle + "\" lacks images of the update screen: " + lacking +

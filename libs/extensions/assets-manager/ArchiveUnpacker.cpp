@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "assets-manager/UnpackJournal.h"
+#include "support/file_calls/RelativePath.h"
 #include "support/file_calls/UnpackJournalName.h"
 
 namespace cocos2d {
@@ -47,18 +48,8 @@ const char* lastPart(const char* name) {
 bool isSafeEntryName(const char* name, uLong length) {
     if (length == 0 || length >= kEntryNameBufferSize || strlen(name) != length)
         return false;
-    if (name[0] == '/' || strchr(name, '\\') != nullptr || strcmp(lastPart(name), kUnpackingPartName) == 0 ||
-        isInUnpackJournal(name))
-        return false;
-    for (const char* part = name;;) {
-        const char* slash = strchr(part, '/');
-        const size_t partLength = slash != nullptr ? static_cast<size_t>(slash - part) : strlen(part);
-        if (partLength == 2 && part[0] == '.' && part[1] == '.')
-            return false;
-        if (slash == nullptr)
-            return true;
-        part = slash + 1;
-    }
+    return staysInside(name) && strchr(name, '\\') == nullptr &&
+           strcmp(lastPart(name), kUnpackingPartName) != 0 && !isInUnpackJournal(name);
 }
 
 // "version.zelvo" in the folder itself, also spelt "./version.zelvo"; not one in a sub-folder.
