@@ -117,6 +117,28 @@ TEST_F(AnalyticsTest, ATornLineStaysALineOfItsOwn) {
     EXPECT_EQ(nlohmann::json::parse(raw[3])["event"], "after");
 }
 
+TEST_F(AnalyticsTest, LinesFromTwoProcessesStayWhole) {
+    // Lines longer than a stdio buffer: a line written in parts could be split by the other process.
+    const int kEvents = 200;
+    auto writer = [](char fill) {
+        return runInChild([fill] {
+            for (int i = 0; i < kEvents; ++i)
+                AnalyticsClient::logEvent(std::string(20000, fill));
+            return std::string("done");
+        });
+    };
+    std::string second;
+    std::thread other([&] { second = writer('b'); });
+    EXPECT_EQ(writer('a'), "done");
+    other.join();
+    EXPECT_EQ(second, "done");
+    std::ifstream in(folder / "analytics.jsonl");
+    size_t whole = 0;
+    for (std::string line; std::getline(in, line);)
+        whole += nlohmann::json::accept(line);
+    EXPECT_EQ(whole, 2u * kEvents);
+}
+
 TEST_F(AnalyticsTest, LinesFromManyThreadsStayWhole) {
     const int kThreads = 4, kEvents = 50;
     std::vector<std::thread> threads;
