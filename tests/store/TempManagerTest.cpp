@@ -134,6 +134,17 @@ TEST_F(TempManagerTest, FailedBuildKeepsNothingAndTheNextBuildSucceeds) {
          },
          [&] { std::filesystem::remove(folders_.documents("config_enc.db")); },
          "SQLITE_CANTOPEN[14]: unable to open database file"},
+        {"replacement cannot take the working copy's place",
+         [&] {
+             writeFile(folders_.tmpdir("game_enc.db"), fileBytes(folders_.bundle("game_enc.db")));
+             std::filesystem::remove(folders_.documents("game_enc.db"));
+             writeFile(folders_.documents("game_enc.db/inside"), "");
+         },
+         [&] {
+             std::filesystem::remove_all(folders_.documents("game_enc.db"));
+             std::filesystem::remove_all(folders_.tmpdir());
+         },
+         "CPPSQLITE_ERROR[1000]: cannot copy game_enc.db: Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
