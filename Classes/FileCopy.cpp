@@ -29,17 +29,17 @@ int createLockedTemporary(const std::string& target, std::string& temporary) {
         if (fd < 0) {
             return -1;
         }
-        if (flock(fd, LOCK_EX) != 0) {
+        struct stat opened;
+        if (flock(fd, LOCK_EX) != 0 || fstat(fd, &opened) != 0) {
             const int error = errno;
             close(fd);
             unlink(temporary.c_str());
             errno = error;
             return -1;
         }
-        struct stat opened;
         struct stat named;
-        if (fstat(fd, &opened) == 0 && stat(temporary.c_str(), &named) == 0 &&
-            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        if (stat(temporary.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
             return fd;
         }
         close(fd);
