@@ -231,10 +231,17 @@ sqlite3_stmt* CppSQLite3DB::compile(const char* sql) {
 
 int CppSQLite3DB::execDML(const char* sql) {
     checkDB();
+    const bool outsideTransaction = sqlite3_get_autocommit(mpDB) != 0;
     char* error = nullptr;
     int rc = sqlite3_exec(mpDB, sql, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        throw CppSQLite3Exception(rc, error, true);
+        CppSQLite3Exception failure(rc, error, true);
+        // A transaction that the failed text opened itself would take in every later write, and closing
+        // the connection would roll all of them back. The caller hears of the text's own error.
+        if (outsideTransaction && sqlite3_get_autocommit(mpDB) == 0) {
+            sqlite3_exec(mpDB, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        throw failure;
     }
     return sqlite3_changes(mpDB);
 }

@@ -66,6 +66,8 @@ public:
     // Opening again closes the earlier connection first.
     void open(const char* file);
     sqlite3_stmt* compile(const char* sql);
+    // Runs every statement of sql; SQLite's count of changed rows. A failing text rolls back the
+    // transaction it opened itself; one that was open before the call stays open.
     int execDML(const char* sql);
     CppSQLite3Query execQuery(const char* sql);
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "FileCopy.h"
 #include "TempManager.h"
 #include "ZNativeUtils.h"
 #include "md5.h"
@@ -46,6 +47,7 @@ void DataManager::init(int a, int b, int c) {
     this->b = b;
     this->c = c;
     const std::string name = userFileName(a, b, c);
+    removeLeftoverCopies(ZNativeUtils::getDocumentPath() + name);
     if (!isFileExist(name.c_str())) {
         copyFile(name.c_str());
     }

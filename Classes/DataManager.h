@@ -17,7 +17,8 @@ public:
     DataManager();
     virtual ~DataManager();
 
-    // Selects the database of (a, b, c), seeding it when missing, and opens it with the per-user key.
+    // Selects the database of (a, b, c), seeding it when missing, and opens it with the per-user key. A
+    // temporary seed copy of that database that a killed run left behind is removed first.
     // Throws "Database not open" when the file could not be made; a store that was initialised before
     // stays initialised with that unopened handle until an init succeeds.
     void init(int a, int b, int c);

@@ -1,13 +1,11 @@
 #include "TempManager.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "FileCopy.h"
 #include "platform/CCFileUtils.h"
-#include "support/file_calls/WriteAll.h"
 
 namespace {
 
@@ -19,36 +17,9 @@ std::string writablePath() {
     return cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath();
 }
 
-struct FileBytes {
-    std::unique_ptr<unsigned char[]> data;  // null when the file could not be read
-    unsigned long size = 0;
-};
-
-FileBytes readWholeFile(const std::string& path) {
-    FileBytes bytes;
-    bytes.data.reset(cocos2d::CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &bytes.size));
-    return bytes;
-}
-
-// The database is opened right after the copy, and a crash in the middle must not leave a torn file that
-// later runs would keep as their working copy: the bytes reach the disk under a temporary name first.
-bool writeFileReplacing(const std::string& target, const unsigned char* data, size_t size) {
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = cocos2d::writeAll(fd, data, size) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), target.c_str()) == 0) {
-        return true;
-    }
-    unlink(temporary.c_str());
-    return false;
-}
-
 // Opens the working copy of name; the wrapper applies the database key.
 std::unique_ptr<CppSQLite3DB> openWorkingCopy(const char* name) {
+    removeLeftoverCopies(writablePath() + name);
     TempManager::copyToWritablePath(name);
     auto db = std::make_unique<CppSQLite3DB>();
     db->open((writablePath() + name).c_str());
@@ -135,22 +106,29 @@ bool TempManager::copyToWritablePath(const char* name) {
     const std::string folder = writablePath();
     // A replacement that cannot be read counts as absent, like any file that cannot be opened.
     const FileBytes replacement = readWholeFile(folder + kReplacementFolder + name);
+    CopyResult copy;
     if (replacement.data) {
-        return writeFileReplacing(folder + name, replacement.data.get(), replacement.size);
-    }
-    if (isFileExist(name)) {
+        copy = writeFileReplacing(folder + name, replacement.data.get(), replacement.size);
+    } else if (isFileExist(name)) {
         return false;
+    } else {
+        copy = copyFile(name);
     }
-    copyFile(name);
-    return true;
+    // Opening would create an empty working copy that later runs keep, or play an old journal back.
+    if (copy.error != 0 && (!copy.targetUsable || !isFileExist(name))) {
+        throw CppSQLite3Exception(CPPSQLITE_ERROR,
+                                  ("cannot copy " + std::string(name) + ": " + strerror(copy.error)).c_str());
+    }
+    return copy.error == 0;
 }
 
 bool isFileExist(const char* name) {
     return name && canOpenForReading(writablePath() + name);
 }
 
-void copyFile(const char* name) {
-    copyWholeFile(cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(name), writablePath() + name);
+CopyResult copyFile(const char* name) {
+    return copyWholeFile(cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(name),
+                         writablePath() + name);
 }
 
 std::string queryResultText(CppSQLite3Query& q) {
@@ -199,9 +177,4 @@ bool canOpenForReading(const std::string& path) {
     }
     fclose(file);
     return true;
-}
-
-bool copyWholeFile(const std::string& source, const std::string& target) {
-    const FileBytes bytes = readWholeFile(source);
-    return writeFileReplacing(target, bytes.data.get(), bytes.size);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CppSQLite3.h"
+#include "FileCopy.h"
 
 // The store of the two databases that ship with the application, "game_enc.db" and "config_enc.db".
 // Working copies live in the writable folder; a copy that a package put in "tmpdir/" replaces the
@@ -29,7 +30,8 @@ public:
     virtual int queryUpdateConfig(const char* sql);
 
     // The replacement copy in "tmpdir/" when it can be read, else the working copy when there is one,
-    // else the resource. True when the working copy was written.
+    // else the resource. True when the working copy was written. Throws "cannot copy <name>: <reason>"
+    // when a copy fails and no working copy may be opened: there is none, or its journals are gone.
     static bool copyToWritablePath(const char* name);
 
 private:
@@ -45,7 +47,7 @@ bool isFileExist(const char* name);
 
 // Copies the resource that name resolves to through the search paths to writable folder + name. A
 // resource that cannot be read gives an empty working copy.
-void copyFile(const char* name);
+CopyResult copyFile(const char* name);
 
 // What follows is shared with the per-user store.
 
@@ -56,11 +58,5 @@ std::string queryResultText(CppSQLite3Query& q);
 
 // True when the path can be opened for reading.
 bool canOpenForReading(const std::string& path);
-
-// Reads source whole (through the search paths when it is relative) and writes its bytes to target
-// through a temporary file in target's folder renamed over it, so that target is always either its old
-// content or the complete new one. A source that cannot be read gives an empty target. True when target
-// was written.
-bool copyWholeFile(const std::string& source, const std::string& target);
 
 #endif

@@ -1,8 +1,11 @@
 #include "AnalyticsClient.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -18,6 +21,26 @@ using Fields = std::initializer_list<std::pair<const char*, const std::string*>>
 std::mutex s_mutex;
 std::string s_failedPath;  // the file whose failure was logged last, empty after a success
 
+// Appends the line with a single write, so that a writer in another process cannot come between its
+// parts. A file that a full disk or a kill left without its last line end gets one first: the torn
+// fragment stays a line of its own instead of swallowing this one. The file is never truncated, since
+// another process may have appended after the fragment.
+bool writeLine(int fd, std::string text, int& error) {
+    struct stat status;
+    char last = '\n';
+    if (fstat(fd, &status) != 0 || (status.st_size > 0 && pread(fd, &last, 1, status.st_size - 1) != 1)) {
+        error = errno;
+        return false;
+    }
+    if (last != '\n') {
+        text.insert(text.begin(), '\n');
+    }
+    const ssize_t n = write(fd, text.data(), text.size());
+    // A regular file takes fewer bytes than offered only when the storage is full.
+    error = n < 0 ? errno : ENOSPC;
+    return n == static_cast<ssize_t>(text.size());
+}
+
 void append(const char* op, Fields fields) {
     nlohmann::ordered_json line;
     line["op"] = op;
@@ -26,17 +49,16 @@ void append(const char* op, Fields fields) {
     line["time"] = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     const std::string path = AnalyticsClient::logFilePath();
     std::lock_guard<std::mutex> lock(s_mutex);
-    FILE* file = fopen(path.c_str(), "a");
-    bool written = file != nullptr;
+    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    bool written = fd >= 0;
     int error = errno;
-    if (file != nullptr) {
-        written = fwrite(text.data(), 1, text.size(), file) == text.size();
-        error = errno;
-        if (fclose(file) != 0 && written) {
+    if (fd >= 0) {
+        written = writeLine(fd, std::move(text), error);
+        if (close(fd) != 0 && written) {
             written = false;
             error = errno;
         }

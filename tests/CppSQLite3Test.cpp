@@ -264,6 +264,46 @@ TEST_F(CppSQLite3Test, ExecDMLKeepsTheChangeBeforeAFailingStatement) {
     EXPECT_EQ(count(db, "SELECT count(*) FROM t WHERE id = 4"), 1);
 }
 
+TEST_F(CppSQLite3Test, FailedTextRollsBackOnlyTheTransactionItOpenedItself) {
+    const struct {
+        const char* what;
+        const char* before;  // an earlier call of the same run, if any
+        const char* failing;
+        const char* after;  // a later call of the same run
+        const char* keptRows;
+    } cases[] = {
+        {"its own BEGIN", nullptr,
+         "BEGIN; INSERT INTO t VALUES (4, 'a'); INSERT INTO nosuch VALUES (1); COMMIT;",
+         "INSERT INTO t VALUES (5, 'b')", "5"},
+        {"its own outermost savepoint", nullptr,
+         "SAVEPOINT s; INSERT INTO t VALUES (4, 'a'); INSERT INTO nosuch VALUES (1); RELEASE s;",
+         "INSERT INTO t VALUES (5, 'b')", "5"},
+        {"a transaction of an earlier call stays open", "BEGIN",
+         "INSERT INTO t VALUES (4, 'a'); INSERT INTO nosuch VALUES (1);",
+         "INSERT INTO t VALUES (5, 'b'); COMMIT;", "4,5"},
+        {"no transaction keeps the change before the failure", nullptr,
+         "INSERT INTO t VALUES (4, 'a'); INSERT INTO nosuch VALUES (1);", "INSERT INTO t VALUES (5, 'b')",
+         "4,5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path("rows.db"));
+        {
+            CppSQLite3DB db;
+            openWithRows(db);
+            if (c.before) {
+                db.execDML(c.before);
+            }
+            expectThrows([&] { db.execDML(c.failing); }, 1, "SQLITE_ERROR[1]: no such table: nosuch");
+            db.execDML(c.after);
+        }
+        CppSQLite3DB nextRun;
+        nextRun.open(path("rows.db").c_str());
+        CppSQLite3Query q = nextRun.execQuery("SELECT group_concat(id) FROM t WHERE id > 3");
+        EXPECT_STREQ(q.fieldValue(0), c.keptRows);
+    }
+}
+
 TEST_F(CppSQLite3Test, ExecQueryRunsOnlyTheFirstStatement) {
     CppSQLite3DB db;
     openWithRows(db);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnalyticsClient.h"
+#include "ChildProcess.h"
 #include "NSSearchPath.h"
 
 namespace fs = std::filesystem;
@@ -84,6 +85,58 @@ TEST_F(AnalyticsTest, AFailingFileIsLoggedOnceAndLaterWritesStillWork) {
     testing::internal::CaptureStderr();
     AnalyticsClient::logEvent("d");
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(AnalyticsTest, ATornLineStaysALineOfItsOwn) {
+    const std::string torn = R"({"op":"logEvent","event":"cut sh)";
+    const std::string path = (folder / "analytics.jsonl").string();
+    // A kill in the middle of a write.
+    std::ofstream(path, std::ios::binary) << torn;
+    AnalyticsClient::startSession("k");
+    // A full disk: the limit lets the first 1000 bytes of the large event through.
+    EXPECT_EQ(runInChild(
+                  [&] {
+                      testing::internal::CaptureStderr();
+                      AnalyticsClient::logEvent(std::string(100 * 1024, 'x'));
+                      const std::string log = testing::internal::GetCapturedStderr();
+                      liftFileSizeLimit();
+                      AnalyticsClient::logEvent("after");
+                      return log;
+                  },
+                  fs::file_size(path) + 1000),
+              "analytics: cannot write " + path + ": No space left on device\n");
+
+    std::ifstream in(path);
+    std::vector<std::string> raw;
+    for (std::string line; std::getline(in, line);)
+        raw.push_back(line);
+    ASSERT_EQ(raw.size(), 4u);
+    EXPECT_EQ(raw[0], torn);
+    EXPECT_EQ(nlohmann::json::parse(raw[1])["op"], "startSession");
+    EXPECT_EQ(raw[2].size(), 1000u);  // the fragment, never truncated
+    EXPECT_EQ(nlohmann::json::parse(raw[3])["event"], "after");
+}
+
+TEST_F(AnalyticsTest, LinesFromTwoProcessesStayWhole) {
+    // Lines longer than a stdio buffer: a line written in parts could be split by the other process.
+    const int kEvents = 200;
+    auto writer = [](char fill) {
+        return runInChild([fill] {
+            for (int i = 0; i < kEvents; ++i)
+                AnalyticsClient::logEvent(std::string(20000, fill));
+            return std::string("done");
+        });
+    };
+    std::string second;
+    std::thread other([&] { second = writer('b'); });
+    EXPECT_EQ(writer('a'), "done");
+    other.join();
+    EXPECT_EQ(second, "done");
+    std::ifstream in(folder / "analytics.jsonl");
+    size_t whole = 0;
+    for (std::string line; std::getline(in, line);)
+        whole += nlohmann::json::accept(line);
+    EXPECT_EQ(whole, 2u * kEvents);
 }
 
 TEST_F(AnalyticsTest, LinesFromManyThreadsStayWhole) {

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <climits>
@@ -169,6 +172,20 @@ TEST_F(DataManagerTest, FailedInitLeavesTheStateItFound) {
     expectThrows([&] { store_.queryUpdate("DELETE FROM bag"); }, "CPPSQLITE_ERROR[1000]: Database not open");
     std::filesystem::create_directories(folders_.documents());
     store_.init(4, 2, 3);
+    EXPECT_EQ(store_.query("SELECT item FROM bag"), R"([{"item":"sword"}])");
+}
+
+TEST_F(DataManagerTest, InitRemovesItsLeftoverTemporaryCopiesUnlessACopyHoldsThem) {
+    const std::string name = userFileName(1, 2, 3);
+    const std::string other = userFileName(4, 2, 3);
+    for (const std::string& file : {name + ".a1B2c3", name + ".Held00", other + ".a1B2c3"}) {
+        writeFile(folders_.documents(file), "torn");
+    }
+    const int held = open(folders_.documents(name + ".Held00").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    printedBy([&] { store_.init(1, 2, 3); });
+    close(held);
+    EXPECT_EQ(folderListing(folders_.documents()), (Names{name, name + ".Held00", other + ".a1B2c3"}));
     EXPECT_EQ(store_.query("SELECT item FROM bag"), R"([{"item":"sword"}])");
 }
 

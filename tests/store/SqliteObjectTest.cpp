@@ -66,7 +66,7 @@ TEST_F(SqliteObjectTest, StoresAreBuiltAtFirstUseAndAFailedBuildIsNotKept) {
     // Without a writable folder neither store can be built; nothing of a failed build is kept.
     std::filesystem::remove_all(folders_->documents());
     EXPECT_EQ(outcome("sqlite.query(1, 'SELECT 1 AS x')"),
-              "threw:SQLITE_CANTOPEN[14]: unable to open database file");
+              "threw:CPPSQLITE_ERROR[1000]: cannot copy game_enc.db: No such file or directory");
     EXPECT_EQ(outcome("sqlite.initData(1, 2, 3)"), "threw:CPPSQLITE_ERROR[1000]: Database not open");
     EXPECT_EQ(outcome("sqlite.query(2, 'SELECT * FROM bag')"), "ok:[]");
 

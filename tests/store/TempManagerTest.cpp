@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -7,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "StoreTestSupport.h"
 #include "TempManager.h"
 
@@ -122,7 +126,7 @@ TEST_F(TempManagerTest, FailedBuildKeepsNothingAndTheNextBuildSucceeds) {
     } cases[] = {
         {"no writable folder", [&] { std::filesystem::remove_all(folders_.documents()); },
          [&] { std::filesystem::create_directories(folders_.documents()); },
-         "SQLITE_CANTOPEN[14]: unable to open database file"},
+         "CPPSQLITE_ERROR[1000]: cannot copy game_enc.db: No such file or directory"},
         {"config working copy cannot be opened",
          [&] {
              std::filesystem::remove(folders_.documents("config_enc.db"));
@@ -130,6 +134,17 @@ TEST_F(TempManagerTest, FailedBuildKeepsNothingAndTheNextBuildSucceeds) {
          },
          [&] { std::filesystem::remove(folders_.documents("config_enc.db")); },
          "SQLITE_CANTOPEN[14]: unable to open database file"},
+        {"replacement cannot take the working copy's place",
+         [&] {
+             writeFile(folders_.tmpdir("game_enc.db"), fileBytes(folders_.bundle("game_enc.db")));
+             std::filesystem::remove(folders_.documents("game_enc.db"));
+             writeFile(folders_.documents("game_enc.db/inside"), "");
+         },
+         [&] {
+             std::filesystem::remove_all(folders_.documents("game_enc.db"));
+             std::filesystem::remove_all(folders_.tmpdir());
+         },
+         "CPPSQLITE_ERROR[1000]: cannot copy game_enc.db: Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +155,105 @@ TEST_F(TempManagerTest, FailedBuildKeepsNothingAndTheNextBuildSucceeds) {
         EXPECT_EQ(store.query("SELECT v FROM t"), R"([{"v":"resource"}])");
         EXPECT_EQ(store.queryConfig("SELECT v FROM c"), R"([{"v":"config"}])");
     }
+}
+
+// The answer of a store built now to sql, or the message of its failure.
+std::string newStoreQuery(const char* sql) {
+    try {
+        TempManager store;
+        return store.query(sql);
+    } catch (const CppSQLite3Exception& e) {
+        return e.errorMessage();
+    }
+}
+
+// A table t of that many rows, each on a good part of a page.
+std::string tableOfRows(int rows) {
+    return "CREATE TABLE t(v); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(rows) + ") INSERT INTO t SELECT hex(randomblob(200)) FROM n;";
+}
+
+TEST_F(TempManagerTest, ReplacementNeverMeetsTheOldWorkingCopysJournal) {
+    const struct {
+        const char* what;
+        const char* interrupted;  // left unfinished on the working copy by a killed run
+        const char* leftover;
+    } cases[] = {
+        {"hot rollback journal", "PRAGMA cache_size = 2; BEGIN; UPDATE t SET v = 'changed';", "-journal"},
+        {"write-ahead log", "PRAGMA journal_mode = WAL; UPDATE t SET v = 'logged';", "-wal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folders_.documents());
+        makeDatabase(folders_.documents("game_enc.db"), tableOfRows(300));
+        ASSERT_EQ(runInChild([&] {
+                      auto* db = new CppSQLite3DB;  // never closed: the run is killed
+                      db->open(folders_.documents("game_enc.db").c_str());
+                      db->execDML(c.interrupted);
+                      return std::string("killed");
+                  }),
+                  "killed");
+        ASSERT_NE(fileBytes(folders_.documents(std::string("game_enc.db") + c.leftover)), "<missing>");
+        makeDatabase(folders_.tmpdir("game_enc.db"), tableOfRows(100));
+
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(newStoreQuery("SELECT count(*) AS n FROM t"), R"([{"n":100}])") << "run " << run;
+        }
+    }
+}
+
+TEST_F(TempManagerTest, FailedCopyLeavesNoEmptyWorkingCopyAndTheNextBuildCopiesAgain) {
+    const size_t kRoom = 16 * 1024;
+    const std::string padding = "; CREATE TABLE pad(x); INSERT INTO pad VALUES (zeroblob(40000));";
+    std::filesystem::remove(folders_.bundle("game_enc.db"));
+    makeDatabase(folders_.bundle("game_enc.db"),
+                 "CREATE TABLE t(v); INSERT INTO t VALUES ('resource')" + padding);
+    makeDatabase(folders_.bundle("replacement.db"),
+                 "CREATE TABLE t(v); INSERT INTO t VALUES ('replacement')" + padding);
+    makeDatabase(folders_.bundle("working.db"), "CREATE TABLE t(v); INSERT INTO t VALUES ('working');");
+    const std::string full = "CPPSQLITE_ERROR[1000]: cannot copy game_enc.db: File too large";
+
+    const struct {
+        const char* what;
+        bool working;
+        bool replacement;
+        std::string whenFull;
+        std::string afterwards;
+    } cases[] = {
+        {"resource", false, false, full, R"([{"v":"resource"}])"},
+        {"replacement without working copy", false, true, full, R"([{"v":"replacement"}])"},
+        {"replacement over a working copy", true, true, R"([{"v":"working"}])", R"([{"v":"replacement"}])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folders_.documents());
+        std::filesystem::create_directories(folders_.documents());
+        if (c.working) {
+            writeFile(folders_.documents("game_enc.db"), fileBytes(folders_.bundle("working.db")));
+        }
+        if (c.replacement) {
+            writeFile(folders_.tmpdir("game_enc.db"), fileBytes(folders_.bundle("replacement.db")));
+        }
+        EXPECT_EQ(runInChild([] { return newStoreQuery("SELECT v FROM t"); }, kRoom), c.whenFull);
+        Names listing = folderListing(folders_.documents());
+        listing.erase(std::remove(listing.begin(), listing.end(), "tmpdir"), listing.end());
+        EXPECT_EQ(listing, (c.working ? Names{"config_enc.db", "game_enc.db"} : Names{}));
+        EXPECT_EQ(newStoreQuery("SELECT v FROM t"), c.afterwards);
+    }
+}
+
+TEST_F(TempManagerTest, LeftoverTemporaryCopiesGoUnlessACopyHoldsThem) {
+    for (const char* name : {"game_enc.db.a1B2c3", "config_enc.db.Zy9X8w", "game_enc.db.Held00",
+                             "game_enc.db.keep", "game_enc.db-a1B2c3", "jsb.sqlite.a1B2c3"}) {
+        writeFile(folders_.documents(name), "torn");
+    }
+    const int held = open(folders_.documents("game_enc.db.Held00").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    { TempManager store; }
+    close(held);
+    EXPECT_EQ(folderListing(folders_.documents()),
+              (Names{"config_enc.db", "game_enc.db", "game_enc.db-a1B2c3", "game_enc.db.Held00",
+                     "game_enc.db.keep", "jsb.sqlite.a1B2c3"}));
 }
 
 TEST_F(TempManagerTest, UpdateGivesSQLiteChangeCount) {
