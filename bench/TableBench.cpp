@@ -11,11 +11,8 @@
 
 #include "CCDirector.h"
 #include "GUI/CCScrollView/CCTableView.h"
-#include "ScriptingCore.h"
+#include "EngineScriptCore.h"
 #include "jsb_proxy.h"
-#include "jsb_registrations.h"
-#include "platform/CCEGLView.h"
-#include "script_support/CCScriptSupport.h"
 
 using namespace cocos2d;
 using namespace cocos2d::extension;
@@ -44,20 +41,9 @@ const char kTableScript[] =
     "scene.addChild(table);"
     "table";
 
-ScriptingCore* core() {
-    static ScriptingCore* instance = [] {
-        ScriptingCore* created = ScriptingCore::getInstance();
-        jsb_add_engine_registrations(created);
-        CCScriptEngineManager::sharedManager()->setScriptEngine(created);
-        CCDirector::sharedDirector()->setOpenGLView(CCEGLView::sharedOpenGLView());
-        return created;
-    }();
-    return instance;
-}
-
 int loads() {
-    JS::RootedValue value(core()->getGlobalContext());
-    core()->evalString("loads", value.address());
+    JS::RootedValue value(engineScriptCore()->getGlobalContext());
+    engineScriptCore()->evalString("loads", value.address());
     return value.toInt32();
 }
 
@@ -69,9 +55,9 @@ void BM_ScrollScriptTableEndToEnd(benchmark::State& state) {
     const float step = static_cast<float>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        core()->reset();
-        JS::RootedValue value(core()->getGlobalContext());
-        core()->evalString(kTableScript, value.address());
+        engineScriptCore()->reset();
+        JS::RootedValue value(engineScriptCore()->getGlobalContext());
+        engineScriptCore()->evalString(kTableScript, value.address());
         auto* table = dynamic_cast<CCTableView*>(jsb_get_native_object(value.toObjectOrNull()));
         if (!table) {
             state.SkipWithError("no table");

@@ -24,10 +24,12 @@ Reading the figures:
   same image. startup_bench: zelvo's start beside startup_floor, the script engine alone.
 - table_bench: loads_per_frame and most_loads count the cells the script data source made per frame,
   median_ms and worst_ms the scroll and main-loop frame, reload_ms the first reload of all 10,000 sizes.
+- schedule_bench: per_item is the time per schedule, update, action or destroyed node; it stays about the
+  same from 10,000 items to 100,000.
 
 ABOUT
 
-for bench in gzip_bench texture_bench store_bench script_bench socket_bench assets_bench http_bench table_bench; do
+for bench in gzip_bench texture_bench store_bench script_bench socket_bench assets_bench http_bench table_bench schedule_bench; do
   if [ -x "$dir/bench/$bench" ]; then
     "$dir/bench/$bench" --benchmark_min_time=0.05
   fi

@@ -12,9 +12,13 @@ CCScheduler::~CCScheduler() {
     }
 }
 
-CCScheduler::Entry* CCScheduler::findTimer(SEL_SCHEDULE selector, const CCObject* target) const {
-    for (const EntryPtr& e : m_timers) {
-        if (!e->removed && e->target == target && e->selector == selector) return e.get();
+CCScheduler::EntryPtr CCScheduler::findTimer(SEL_SCHEDULE selector, const CCObject* target) const {
+    auto it = m_targets.find(target);
+    if (it == m_targets.end())
+        return nullptr;
+    for (const EntryPtr& e : it->second.timers) {
+        if (e->selector == selector)
+            return e;
     }
     return nullptr;
 }
@@ -23,27 +27,34 @@ void CCScheduler::addEntry(const EntryPtr& entry, bool paused) {
     auto it = m_targets.find(entry->target);
     if (it == m_targets.end()) {
         entry->target->retain();
-        it = m_targets.emplace(entry->target, TargetState{paused, 0}).first;
+        it = m_targets.emplace(entry->target, TargetState{paused, nullptr, {}}).first;
     }
-    ++it->second.entries;
     if (entry->selector == nullptr) {
-        auto pos = std::upper_bound(m_updates.begin(), m_updates.end(), entry->priority,
-                                    [](int priority, const EntryPtr& e) { return priority < e->priority; });
-        m_updates.insert(pos, entry);
+        it->second.update = entry;
+        EntryList& list = m_updates[entry->priority];
+        entry->position = list.insert(list.end(), entry);
     } else {
-        m_timers.push_back(entry);
+        it->second.timers.push_back(entry);
+        entry->position = m_timers.insert(m_timers.end(), entry);
     }
 }
 
-void CCScheduler::removeEntry(Entry* entry) {
+void CCScheduler::removeEntry(EntryPtr entry) {
     if (entry->removed) return;
     entry->removed = true;
-    const CCObject* owner = entry->target;
-    std::vector<EntryPtr>& list = entry->selector == nullptr ? m_updates : m_timers;
-    // The erase may free the entry.
-    list.erase(std::find_if(list.begin(), list.end(), [entry](const EntryPtr& e) { return e.get() == entry; }));
-    auto it = m_targets.find(owner);
-    if (--it->second.entries == 0) {
+    auto it = m_targets.find(entry->target);
+    TargetState& state = it->second;
+    if (entry->selector == nullptr) {
+        auto bucket = m_updates.find(entry->priority);
+        bucket->second.erase(entry->position);
+        if (bucket->second.empty())
+            m_updates.erase(bucket);
+        state.update.reset();
+    } else {
+        m_timers.erase(entry->position);
+        state.timers.erase(std::find(state.timers.begin(), state.timers.end(), entry));
+    }
+    if (!state.update && state.timers.empty()) {
         CCObject* target = const_cast<CCObject*>(it->first);
         m_targets.erase(it);
         // Last: the release may destroy the target, whose destructor may call back into the scheduler.
@@ -54,14 +65,14 @@ void CCScheduler::removeEntry(Entry* entry) {
 void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval,
                                    unsigned int repeat, float delay, bool paused) {
     if (selector == nullptr || target == nullptr) return;
-    if (Entry* existing = findTimer(selector, target)) {
+    if (EntryPtr existing = findTimer(selector, target)) {
         existing->interval = interval;
         existing->repeat = repeat;
         existing->delay = delay;
         return;
     }
     EntryPtr e = std::make_shared<Entry>(
-        Entry{target, selector, 0, interval, repeat, delay, 0.0f, 0, delay > 0.0f, false});
+        Entry{target, selector, 0, interval, repeat, delay, 0.0f, 0, delay > 0.0f, false, {}});
     addEntry(e, paused);
 }
 
@@ -71,33 +82,33 @@ void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, floa
 
 void CCScheduler::scheduleUpdateForTarget(CCObject* target, int priority, bool paused) {
     if (target == nullptr || hasUpdate(target)) return;
-    EntryPtr e = std::make_shared<Entry>(Entry{target, nullptr, priority, 0.0f, 0, 0.0f, 0.0f, 0, false, false});
+    EntryPtr e =
+        std::make_shared<Entry>(Entry{target, nullptr, priority, 0.0f, 0, 0.0f, 0.0f, 0, false, false, {}});
     addEntry(e, paused);
 }
 
 void CCScheduler::unscheduleSelector(SEL_SCHEDULE selector, CCObject* target) {
-    if (Entry* e = findTimer(selector, target)) removeEntry(e);
+    if (EntryPtr e = findTimer(selector, target))
+        removeEntry(e);
 }
 
 void CCScheduler::unscheduleUpdateForTarget(const CCObject* target) {
-    for (const EntryPtr& e : m_updates) {
-        if (e->target == target) {
-            removeEntry(e.get());
-            return;
-        }
-    }
+    auto it = m_targets.find(target);
+    if (it != m_targets.end() && it->second.update)
+        removeEntry(it->second.update);
 }
 
 void CCScheduler::unscheduleAllForTarget(CCObject* target) {
-    if (m_targets.find(target) == m_targets.end()) return;
+    auto it = m_targets.find(target);
+    if (it == m_targets.end())
+        return;
     // Keep the target alive until every entry is gone: the last removal releases it.
     target->retain();
-    std::vector<EntryPtr> mine;
-    for (const EntryPtr& e : m_timers)
-        if (e->target == target) mine.push_back(e);
-    for (const EntryPtr& e : m_updates)
-        if (e->target == target) mine.push_back(e);
-    for (const EntryPtr& e : mine) removeEntry(e.get());
+    std::vector<EntryPtr> mine = it->second.timers;
+    if (it->second.update)
+        mine.push_back(it->second.update);
+    for (const EntryPtr& e : mine)
+        removeEntry(e);
     target->release();
 }
 
@@ -121,7 +132,8 @@ bool CCScheduler::isScheduled(SEL_SCHEDULE selector, CCObject* target) const {
 }
 
 bool CCScheduler::hasUpdate(const CCObject* target) const {
-    return std::any_of(m_updates.begin(), m_updates.end(), [target](const EntryPtr& e) { return e->target == target; });
+    auto it = m_targets.find(target);
+    return it != m_targets.end() && it->second.update != nullptr;
 }
 
 // Returns true when the timer has run its course.
@@ -139,8 +151,10 @@ bool CCScheduler::runTimer(Entry& e, float dt) {
 
 void CCScheduler::update(float dt) {
     // Snapshots: entries added by callbacks wait for the next tick; removed ones are flagged and skipped.
-    const std::vector<EntryPtr> updates = m_updates;
-    const std::vector<EntryPtr> timers = m_timers;
+    std::vector<EntryPtr> updates;
+    for (const auto& bucket : m_updates)
+        updates.insert(updates.end(), bucket.second.begin(), bucket.second.end());
+    const std::vector<EntryPtr> timers(m_timers.begin(), m_timers.end());
     for (const EntryPtr& e : updates) {
         if (e->removed || isTargetPaused(e->target)) continue;
         CCObject* target = e->target;
@@ -154,7 +168,8 @@ void CCScheduler::update(float dt) {
         CCObject* target = e->target;
         target->retain();
         const bool finished = runTimer(*e, dt);
-        if (finished) removeEntry(e.get());
+        if (finished)
+            removeEntry(e);
         target->release();
     }
 }

@@ -2,6 +2,8 @@
 #define CC_SCHEDULER_H
 
 #include <climits>
+#include <list>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +50,9 @@ public:
     bool hasUpdate(const CCObject* target) const;
 
 private:
+    struct Entry;
+    typedef std::shared_ptr<Entry> EntryPtr;
+    typedef std::list<EntryPtr> EntryList;
     struct Entry {
         CCObject* target;
         SEL_SCHEDULE selector;  // null for an update entry
@@ -59,20 +64,22 @@ private:
         unsigned int timesExecuted;
         bool useDelay;
         bool removed;
+        EntryList::iterator position;  // in m_timers, or in its priority's list of m_updates
     };
     struct TargetState {
         bool paused;
-        unsigned int entries;
+        EntryPtr update;
+        std::vector<EntryPtr> timers;
     };
-    typedef std::shared_ptr<Entry> EntryPtr;
 
-    Entry* findTimer(SEL_SCHEDULE selector, const CCObject* target) const;
+    EntryPtr findTimer(SEL_SCHEDULE selector, const CCObject* target) const;
     void addEntry(const EntryPtr& entry, bool paused);
-    void removeEntry(Entry* entry);
+    void removeEntry(EntryPtr entry);
     bool runTimer(Entry& entry, float dt);
 
-    std::vector<EntryPtr> m_updates;  // sorted by priority, stable
-    std::vector<EntryPtr> m_timers;
+    // Found by target in constant time; each list keeps the order of scheduling.
+    std::map<int, EntryList> m_updates;  // by priority
+    EntryList m_timers;
     std::unordered_map<const CCObject*, TargetState> m_targets;
 };
 

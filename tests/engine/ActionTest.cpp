@@ -362,6 +362,71 @@ TEST_F(ActionTest, AStepMayFreeItsTargetOrOtherTargets) {
     }
 }
 
+TEST_F(ActionTest, TargetsStepInTheOrderTheyGotTheirFirstAction) {
+    std::vector<int> order;
+    CCNode* nodes[3];
+    Hook* hooks[4];
+    for (int i = 0; i < 3; ++i)
+        nodes[i] = adopt(new CCNode());
+    for (int i = 0; i < 4; ++i)
+        hooks[i] = new Hook([&order, i](Hook*) { order.push_back(i); });
+    nodes[0]->runAction(hooks[0]);
+    nodes[1]->runAction(hooks[1]);
+    nodes[2]->runAction(hooks[2]);
+    nodes[0]->runAction(hooks[3]);
+    nodes[1]->stopAllActions();
+    nodes[1]->runAction(hooks[1]);  // starts over behind the others
+    tick(0.1f);
+    EXPECT_EQ(order, (std::vector<int>{0, 3, 2, 1}));
+    for (CCNode* node : nodes) {
+        node->stopAllActions();
+        node->release();
+    }
+    for (Hook* h : hooks)
+        h->release();
+}
+
+TEST_F(ActionTest, AnActionRunOnASecondNodeLeavesTheFirst) {
+    bool firstFreed = false, secondFreed = false;
+    Probe* first = adopt(new Probe(&firstFreed));
+    Probe* second = adopt(new Probe(&secondFreed));
+    CCMoveTo* move = CCMoveTo::create(1, ccp(100, 0));
+    first->runAction(move);
+    second->runAction(move);
+    EXPECT_EQ(first->numberOfRunningActions(), 0u);
+    EXPECT_EQ(second->numberOfRunningActions(), 1u);
+    tick(0.25f, 2);
+    EXPECT_EQ(first->getPositionX(), 0.0f);
+    EXPECT_GT(second->getPositionX(), 0.0f);
+
+    // The second node goes; no step may reach it through the first.
+    second->cleanup();
+    second->release();
+    EXPECT_TRUE(secondFreed);
+    tick(0.25f, 2);
+    EXPECT_EQ(first->getPositionX(), 0.0f);
+
+    // Also when the action moves over from inside its own step.
+    CCNode* other = adopt(new CCNode());
+    Hook* hook = new Hook([other](Hook* h) {
+        if (h->steps == 1)
+            other->runAction(h);
+    });
+    first->runAction(hook);
+    tick(0.1f);
+    EXPECT_EQ(hook->stops, 0);
+    EXPECT_EQ(first->numberOfRunningActions(), 0u);
+    EXPECT_EQ(other->numberOfRunningActions(), 1u);
+    tick(0.1f);
+    EXPECT_EQ(hook->steps, 2);
+    EXPECT_EQ(hook->getTarget(), other);
+    other->stopAllActions();
+    other->release();
+    hook->release();
+    first->release();
+    EXPECT_TRUE(firstFreed);
+}
+
 class DirectorActionTest : public ::testing::Test {
 protected:
     void frame() { frames.frame(); }

@@ -119,6 +119,31 @@ TEST_F(SchedulerTest, UpdatesRunInPriorityOrderThenInSchedulingOrder) {
     }
 }
 
+TEST_F(SchedulerTest, EntriesScheduledAgainGoBehindTheOthers) {
+    std::vector<int> order;
+    Probe* p[4];
+    for (int i = 0; i < 4; ++i) {
+        p[i] = new Probe(scheduler);
+        p[i]->onTick = [&order, i](Probe*) { order.push_back(i); };
+        p[i]->onUpdate = [&order, i](Probe*) { order.push_back(10 + i); };
+        scheduler->scheduleSelector(schedule_selector(Probe::tick), p[i], 0, false);
+        scheduler->scheduleUpdateForTarget(p[i], 0, false);
+    }
+    scheduler->unscheduleSelector(schedule_selector(Probe::tick), p[1]);
+    scheduler->scheduleSelector(schedule_selector(Probe::tick), p[1], 0, false);
+    scheduler->unscheduleUpdateForTarget(p[2]);
+    scheduler->scheduleUpdateForTarget(p[2], 0, false);
+    scheduler->unscheduleAllForTarget(p[0]);
+    scheduler->scheduleUpdateForTarget(p[0], 0, false);
+    scheduler->scheduleSelector(schedule_selector(Probe::tick), p[0], 0, false);
+    run(1);
+    EXPECT_EQ(order, (std::vector<int>{11, 13, 12, 10, 2, 3, 1, 0}));
+    for (Probe* x : p) {
+        scheduler->unscheduleAllForTarget(x);
+        x->release();
+    }
+}
+
 TEST_F(SchedulerTest, HoldsTargetsAndReleasesThemWhenTheLastEntryGoes) {
     bool destroyed = false;
     Probe* p = new Probe(scheduler, &destroyed);

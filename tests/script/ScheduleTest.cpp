@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <js/GCAPI.h>
+
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "ScriptTestSupport.h"
@@ -129,6 +131,22 @@ TEST_F(ScheduleTest, BothTablesListEveryScheduleUntilItGoes) {
     EXPECT_EQ(JSScheduleWrapper::getTargetsForFunction(scriptObject("g")).size(), 0u);
 }
 
+TEST_F(ScheduleTest, SchedulesAreFoundAfterTheCollectorMovesTheirObjects) {
+    evalToString(
+        "var moved = {}, h = function () { probe.hit('h'); };"
+        "scheduler.scheduleCallbackForTarget(moved, h); node.schedule(h)");
+    JSObject* before = scriptObject("moved");
+    JSContext* cx = testCore()->getGlobalContext();
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+    ASSERT_NE(scriptObject("moved"), before);  // out of the nursery (addresses compared only)
+    EXPECT_EQ(JSScheduleWrapper::getTargetsForObject(scriptObject("moved")).size(), 1u);
+    EXPECT_EQ(JSScheduleWrapper::getTargetsForFunction(scriptObject("h")).size(), 2u);
+    evalToString("scheduler.unscheduleCallbackForTarget(moved, h); node.unschedule(h)");
+    frame();
+    EXPECT_EQ(count("h"), 0u);
+}
+
 TEST_F(ScheduleTest, NodeSchedulesRunWhileTheNodeRunsAndStopWhenItGoes) {
     evalToString(
         "var offstage = cc.Node.create(); offstage.retain(); offstage.schedule(g);"
@@ -199,6 +217,48 @@ TEST_F(ScheduleTest, NoScheduleCallsIntoAContextThatIsGone) {
     EXPECT_TRUE(probeHits().empty());
     CCDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(resetter);
     resetter->release();
+}
+
+TEST_F(ScheduleTest, AScheduleMadeAgainInsideItsOwnCallback) {
+    const struct {
+        const char* code;
+        size_t callsInSixtyFrames;
+    } cases[] = {
+        {"node.update = function () {"
+         "    probe.hit('f'); if (++n == 3) { this.unscheduleUpdate(); this.scheduleUpdate(); } };"
+         "node.scheduleUpdate()",
+         60},
+        {"node.schedule(function h() {"
+         "    probe.hit('f'); if (++n == 3) { this.unschedule(h); this.schedule(h); } })",
+         60},
+        {"scheduler.scheduleCallbackForTarget(target, function h() {"
+         "    probe.hit('f'); if (++n == 3) {"
+         "        scheduler.unscheduleCallbackForTarget(target, h);"
+         "        scheduler.scheduleCallbackForTarget(target, h); } })",
+         60},
+        // The scheduler drops a one-shot timer once its callback returns, armed again or not.
+        {"node.scheduleOnce(function h() { probe.hit('f'); this.scheduleOnce(h); })", 1},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        ASSERT_EQ(evalToString((std::string("var n = 0; ") + c.code + "; 'scheduled'").c_str()), "scheduled")
+            << c.code;
+        frames(60);
+        EXPECT_EQ(count("f"), c.callsInSixtyFrames) << c.code;
+    }
+}
+
+TEST_F(ScheduleTest, ANodeFreedWhileItsUpdateIsReadSchedulesNothing) {
+    evalToString("var doomed = cc.Node.create(); scene.addChild(doomed)");
+    frame();  // the node's only holder is now its parent
+    EXPECT_EQ(evalToString("Object.defineProperty(doomed, 'update', {"
+                           "    get: function () { this.removeFromParent(); return g; } });"
+                           "doomed.scheduleUpdate(); 'scheduled'"),
+              "scheduled");
+    frames(3);
+    EXPECT_EQ(count("g"), 0u);
+    EXPECT_EQ(outcome("doomed.getTag()"), "threw:Invalid Native Object");
+    EXPECT_TRUE(JSScheduleWrapper::getTargetsForFunction(scriptObject("g")).empty());
 }
 
 TEST_F(ScheduleTest, AFailingCallbackIsReportedAndTheEngineGoesOn) {

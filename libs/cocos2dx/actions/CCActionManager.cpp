@@ -21,18 +21,26 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
     if (action == nullptr || target == nullptr)
         return;
     Element* element = find(target);
+    if (element != nullptr &&
+        std::find(element->actions.begin(), element->actions.end(), action) != element->actions.end())
+        return;
+    // Left in the old target's list, the action would step the new target from there, also once the new
+    // target is freed. The removal may free the old target, and with it a holder of the new one or the
+    // action.
+    action->retain();
+    target->retain();
+    removeAction(action);
+    element = find(target);
     if (element == nullptr) {
-        ElementPtr created = std::make_shared<Element>(Element{target, {}, paused, false, false});
+        ElementPtr created = std::make_shared<Element>(Element{target, {}, paused, false, false, {}});
         target->retain();
-        m_elements.push_back(created);
+        created->position = m_elements.insert(m_elements.end(), created);
         m_byTarget.emplace(target, created);
         element = created.get();
     }
-    if (std::find(element->actions.begin(), element->actions.end(), action) != element->actions.end())
-        return;
-    action->retain();
     element->actions.push_back(action);
     action->startWithTarget(target);
+    target->release();
 }
 
 void CCActionManager::removeAction(CCAction* action) {
@@ -75,7 +83,7 @@ void CCActionManager::removeElement(Element* element) {
     element->removed = true;
     m_byTarget.erase(element->target);
     if (!m_bUpdating) {
-        m_elements.erase(std::find(m_elements.begin(), m_elements.end(), keep));
+        m_elements.erase(element->position);
     }
     std::vector<CCAction*> actions;
     actions.swap(element->actions);
@@ -119,15 +127,14 @@ void CCActionManager::update(float dt) {
     m_bUpdating = true;
     // Elements added by steps lie beyond count and wait for the next tick.
     const size_t count = m_elements.size();
-    for (size_t i = 0; i < count; ++i) {
-        ElementPtr element = m_elements[i];
+    auto it = m_elements.begin();
+    for (size_t i = 0; i < count; ++i, ++it) {
+        ElementPtr element = *it;
         if (!element->removed && !element->paused)
             stepElement(element.get(), dt);
     }
     m_bUpdating = false;
-    m_elements.erase(std::remove_if(m_elements.begin(), m_elements.end(),
-                                    [](const ElementPtr& element) { return element->removed; }),
-                     m_elements.end());
+    m_elements.remove_if([](const ElementPtr& element) { return element->removed; });
 }
 
 unsigned int CCActionManager::numberOfRunningActionsInTarget(CCNode* target) const {

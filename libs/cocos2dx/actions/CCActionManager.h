@@ -1,6 +1,7 @@
 #ifndef CC_ACTION_MANAGER_H
 #define CC_ACTION_MANAGER_H
 
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -22,7 +23,8 @@ public:
     ~CCActionManager() override;
 
     // Starts the action on target. paused applies when target has no actions yet; otherwise the
-    // target's present state holds. Actions added during a tick first step on the next tick.
+    // target's present state holds. Actions added during a tick first step on the next tick. An action
+    // serves one target at a time: started on another target, it leaves the one it ran on.
     void addAction(CCAction* action, CCNode* target, bool paused);
     // Removal gives up the manager's references; removed actions are not stopped.
     void removeAction(CCAction* action);
@@ -36,14 +38,17 @@ public:
     void update(float dt) override;
 
 private:
+    struct Element;
+    typedef std::shared_ptr<Element> ElementPtr;
+    typedef std::list<ElementPtr> ElementList;
     struct Element {
         CCNode* target;                  // retained
         std::vector<CCAction*> actions;  // retained; null where one was removed during a step
         bool paused;
         bool stepping;  // removals leave null entries, compacted afterwards
         bool removed;
+        ElementList::iterator position;  // in m_elements
     };
-    typedef std::shared_ptr<Element> ElementPtr;
 
     Element* find(const CCNode* target) const;
     void removeActionAt(Element* element, size_t index);
@@ -51,7 +56,7 @@ private:
     void removeElement(Element* element);
     void stepElement(Element* element, float dt);
 
-    std::vector<ElementPtr> m_elements;  // in order of their first action
+    ElementList m_elements;  // in order of their first action
     std::unordered_map<const CCNode*, ElementPtr> m_byTarget;
     bool m_bUpdating = false;
 };

@@ -1,7 +1,7 @@
 #include "jsb_script_extensions.h"
 
 #include <algorithm>
-#include <memory>
+#include <unordered_map>
 
 #include <js/CallAndConstruct.h>
 #include <js/Conversions.h>
@@ -21,51 +21,61 @@ using namespace cocos2d;
 
 namespace {
 
-struct WrapperList {
-    WrapperList(JSContext* cx, JSObject* object) : key(cx, object) {}
-    JS::PersistentRootedObject key;
-    std::vector<JSScheduleWrapper*> wrappers;
-};
+// Wrappers under a script object, each list in the order of entry. The collector moves objects, so an
+// object is found by the engine's stable hash of a cell and told apart by identity; each key is rooted by
+// the wrappers entered under it.
+class WrapperIndex {
+public:
+    typedef JSObject* (JSScheduleWrapper::*Key)() const;
 
-// Looked up by comparing keys: the collector moves objects, so their addresses cannot be hashed.
-typedef std::vector<std::unique_ptr<WrapperList>> WrapperTable;
+    explicit WrapperIndex(Key key) : m_key(key) {}
 
-// Never destroyed: wrappers may still go during static destruction.
-WrapperTable& _schedFunc_target_ht = *new WrapperTable();
-WrapperTable& _schedObj_target_ht = *new WrapperTable();
-std::vector<JSScheduleWrapper*>& s_wrappers = *new std::vector<JSScheduleWrapper*>();
-
-WrapperList* findList(const WrapperTable& table, JSObject* key) {
-    for (const auto& list : table) {
-        if (list->key == key) {
-            return list.get();
-        }
+    void enter(JSScheduleWrapper* wrapper, JSScheduleWrapper::Place& place) {
+        place.hash = js::MovableCellHasher<JSObject*>::hash((wrapper->*m_key)());
+        std::list<JSScheduleWrapper*>& list = m_lists[place.hash];
+        place.position = list.insert(list.end(), wrapper);
+        place.entered = true;
     }
-    return nullptr;
-}
 
-void enter(JSContext* cx, WrapperTable& table, JSObject* key, JSScheduleWrapper* wrapper) {
-    WrapperList* list = findList(table, key);
-    if (!list) {
-        table.push_back(std::make_unique<WrapperList>(cx, key));
-        list = table.back().get();
-    }
-    list->wrappers.push_back(wrapper);
-}
-
-void leave(WrapperTable& table, JSScheduleWrapper* wrapper) {
-    for (auto it = table.begin(); it != table.end(); ++it) {
-        std::vector<JSScheduleWrapper*>& wrappers = (*it)->wrappers;
-        auto found = std::find(wrappers.begin(), wrappers.end(), wrapper);
-        if (found != wrappers.end()) {
-            wrappers.erase(found);
-            if (wrappers.empty()) {
-                table.erase(it);
-            }
+    void leave(JSScheduleWrapper::Place& place) {
+        if (!place.entered) {
             return;
         }
+        auto it = m_lists.find(place.hash);
+        it->second.erase(place.position);
+        if (it->second.empty()) {
+            m_lists.erase(it);
+        }
+        place.entered = false;
     }
-}
+
+    std::vector<JSScheduleWrapper*> find(JSObject* key) const {
+        std::vector<JSScheduleWrapper*> found;
+        if (!key || !js::MovableCellHasher<JSObject*>::hasHash(key)) {
+            return found;
+        }
+        auto it = m_lists.find(js::MovableCellHasher<JSObject*>::hash(key));
+        if (it != m_lists.end()) {
+            for (JSScheduleWrapper* wrapper : it->second) {
+                if ((wrapper->*m_key)() == key) {
+                    found.push_back(wrapper);
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    Key m_key;
+    std::unordered_map<mozilla::HashNumber, std::list<JSScheduleWrapper*>> m_lists;
+};
+
+// Never destroyed: wrappers may still go during static destruction.
+WrapperIndex& _schedFunc_target_ht = *new WrapperIndex(&JSScheduleWrapper::getFunction);
+// Every wrapper that holds its object, in the tables or not: the object's table is the part of it whose
+// wrappers are under their function too.
+WrapperIndex& _schedObj_target_ht = *new WrapperIndex(&JSScheduleWrapper::getTarget);
+std::list<JSScheduleWrapper*>& s_wrappers = *new std::list<JSScheduleWrapper*>();
 
 // Unschedules the wrappers one by one; each may be destroyed by its unscheduling.
 void unscheduleAll(const std::vector<JSScheduleWrapper*>& wrappers) {
@@ -73,7 +83,7 @@ void unscheduleAll(const std::vector<JSScheduleWrapper*>& wrappers) {
         wrapper->retain();
     }
     for (JSScheduleWrapper* wrapper : wrappers) {
-        wrapper->getScheduler()->unscheduleAllForTarget(wrapper);
+        wrapper->unschedule();
         wrapper->release();
     }
 }
@@ -97,17 +107,17 @@ JSScheduleWrapper::JSScheduleWrapper(JSContext* cx, JS::HandleObject function, J
       m_target(cx, target),
       m_kind(kind),
       m_scheduler(scheduler),
-      m_followsNode(followsNode) {
-    s_wrappers.push_back(this);
+      m_followsNode(followsNode),
+      m_position(s_wrappers.insert(s_wrappers.end(), this)) {
     if (followsNode) {
         NodeFollower::attach(scheduler);
     }
 }
 
 JSScheduleWrapper::~JSScheduleWrapper() {
-    leave(_schedFunc_target_ht, this);
-    leave(_schedObj_target_ht, this);
-    s_wrappers.erase(std::find(s_wrappers.begin(), s_wrappers.end(), this));
+    leaveTables();
+    _schedObj_target_ht.leave(m_underObject);
+    s_wrappers.erase(m_position);
 }
 
 void JSScheduleWrapper::scheduleFunc(float dt) {
@@ -133,24 +143,42 @@ void JSScheduleWrapper::call(float dt) {
     }
 }
 
-void JSScheduleWrapper::addToTables(JSContext* cx) {
-    enter(cx, _schedFunc_target_ht, m_function, this);
-    enter(cx, _schedObj_target_ht, m_target, this);
+bool JSScheduleWrapper::addToTables(JSContext* cx) {
+    if (!js::MovableCellHasher<JSObject*>::ensureHash(m_function.get()) ||
+        !js::MovableCellHasher<JSObject*>::ensureHash(m_target.get())) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+    _schedFunc_target_ht.enter(this, m_underFunction);
+    _schedObj_target_ht.enter(this, m_underObject);
+    return true;
+}
+
+void JSScheduleWrapper::leaveTables() {
+    _schedFunc_target_ht.leave(m_underFunction);
+}
+
+void JSScheduleWrapper::unschedule() {
+    leaveTables();
+    m_scheduler->unscheduleAllForTarget(this);
 }
 
 std::vector<JSScheduleWrapper*> JSScheduleWrapper::getTargetsForFunction(JSObject* function) {
-    WrapperList* list = findList(_schedFunc_target_ht, function);
-    return list ? list->wrappers : std::vector<JSScheduleWrapper*>();
+    return _schedFunc_target_ht.find(function);
 }
 
 std::vector<JSScheduleWrapper*> JSScheduleWrapper::getTargetsForObject(JSObject* target) {
-    WrapperList* list = findList(_schedObj_target_ht, target);
-    return list ? list->wrappers : std::vector<JSScheduleWrapper*>();
+    std::vector<JSScheduleWrapper*> listed = _schedObj_target_ht.find(target);
+    listed.erase(std::remove_if(listed.begin(), listed.end(),
+                                [](JSScheduleWrapper* wrapper) { return !wrapper->m_underFunction.entered; }),
+                 listed.end());
+    return listed;
 }
 
 void JSScheduleWrapper::removeAllTargets() {
-    _schedFunc_target_ht.clear();
-    _schedObj_target_ht.clear();
+    for (JSScheduleWrapper* wrapper : s_wrappers) {
+        wrapper->leaveTables();
+    }
 }
 
 void JSScheduleWrapper::removeAndUnscheduleAllTargets() {
@@ -158,27 +186,22 @@ void JSScheduleWrapper::removeAndUnscheduleAllTargets() {
     removeAllTargets();
     // Every wrapper the bindings made, not only the listed ones: removeAllTargets may have left some
     // scheduled outside the tables.
-    unscheduleAll(std::vector<JSScheduleWrapper*>(s_wrappers));
+    unscheduleAll(std::vector<JSScheduleWrapper*>(s_wrappers.begin(), s_wrappers.end()));
 }
 
 void JSScheduleWrapper::unscheduleAllForObject(JSObject* target) {
-    std::vector<JSScheduleWrapper*> doomed;
-    for (JSScheduleWrapper* wrapper : s_wrappers) {
-        if (wrapper->getTarget() == target) {
-            doomed.push_back(wrapper);
-        }
-    }
-    unscheduleAll(doomed);
+    unscheduleAll(_schedObj_target_ht.find(target));
 }
 
 void JSScheduleWrapper::releaseAllForContext() {
     removeAllTargets();
     // Inert first, so that nothing an unscheduling sets off reaches a script value.
     for (JSScheduleWrapper* wrapper : s_wrappers) {
+        _schedObj_target_ht.leave(wrapper->m_underObject);
         wrapper->m_function.reset();
         wrapper->m_target.reset();
     }
-    unscheduleAll(std::vector<JSScheduleWrapper*>(s_wrappers));
+    unscheduleAll(std::vector<JSScheduleWrapper*>(s_wrappers.begin(), s_wrappers.end()));
 }
 
 void JSScheduleWrapper::followNodes() {
@@ -215,26 +238,40 @@ JSScheduleWrapper* findWrapper(JSObject* target, JSObject* function, JSScheduleW
     return nullptr;
 }
 
+// A new wrapper in both tables, with one reference for the scheduler to take over; null, with the error
+// reported, when the engine has no memory for it.
+JSScheduleWrapper* newWrapper(JSContext* cx, JS::HandleObject function, JS::HandleObject target,
+                              JSScheduleWrapper::Kind kind, CCScheduler* scheduler, bool followsNode) {
+    auto* wrapper = new JSScheduleWrapper(cx, function, target, kind, scheduler, followsNode);
+    if (!wrapper->addToTables(cx)) {
+        wrapper->release();
+        return nullptr;
+    }
+    return wrapper;
+}
+
 // Scheduling a function that the object has scheduled already only changes its timing, as the scheduler
 // does for a selector.
-void scheduleTimer(JSContext* cx, CCScheduler* scheduler, JS::HandleObject target, JS::HandleObject function,
+bool scheduleTimer(JSContext* cx, CCScheduler* scheduler, JS::HandleObject target, JS::HandleObject function,
                    float interval, unsigned int repeat, float delay, bool paused, bool followsNode) {
     const SEL_SCHEDULE selector = schedule_selector(JSScheduleWrapper::scheduleFunc);
     if (JSScheduleWrapper* existing = findWrapper(target, function, JSScheduleWrapper::kSelector)) {
         scheduler->scheduleSelector(selector, existing, interval, repeat, delay, paused);
-        return;
+        return true;
     }
-    auto* wrapper =
-        new JSScheduleWrapper(cx, function, target, JSScheduleWrapper::kSelector, scheduler, followsNode);
+    JSScheduleWrapper* wrapper =
+        newWrapper(cx, function, target, JSScheduleWrapper::kSelector, scheduler, followsNode);
+    if (!wrapper) {
+        return false;
+    }
     scheduler->scheduleSelector(selector, wrapper, interval, repeat, delay, paused);
-    wrapper->addToTables(cx);
     wrapper->release();
+    return true;
 }
 
 void unscheduleTimer(JSObject* target, JSObject* function) {
     if (JSScheduleWrapper* wrapper = findWrapper(target, function, JSScheduleWrapper::kSelector)) {
-        wrapper->getScheduler()->unscheduleSelector(schedule_selector(JSScheduleWrapper::scheduleFunc),
-                                                    wrapper);
+        wrapper->unschedule();
     }
 }
 
@@ -256,8 +293,10 @@ bool js_cocos2dx_CCNode_schedule(JSContext* cx, unsigned argc, JS::Value* vp) {
         return false;
     }
     JS::RootedObject target(cx, &args.thisv().toObject());
-    scheduleTimer(cx, node->getScheduler(), target, function, interval, static_cast<unsigned int>(repeat),
-                  delay, !node->isRunning(), true);
+    if (!scheduleTimer(cx, node->getScheduler(), target, function, interval,
+                       static_cast<unsigned int>(repeat), delay, !node->isRunning(), true)) {
+        return false;
+    }
     args.rval().setUndefined();
     return true;
 }
@@ -276,7 +315,9 @@ bool js_cocos2dx_CCNode_scheduleOnce(JSContext* cx, unsigned argc, JS::Value* vp
         return false;
     }
     JS::RootedObject target(cx, &args.thisv().toObject());
-    scheduleTimer(cx, node->getScheduler(), target, function, 0, 0, delay, !node->isRunning(), true);
+    if (!scheduleTimer(cx, node->getScheduler(), target, function, 0, 0, delay, !node->isRunning(), true)) {
+        return false;
+    }
     args.rval().setUndefined();
     return true;
 }
@@ -294,6 +335,28 @@ bool js_cocos2dx_CCNode_unschedule(JSContext* cx, unsigned argc, JS::Value* vp) 
     return true;
 }
 
+// The caller holds the node: reading `update` may run a getter that lets it go.
+bool scheduleNodeUpdate(JSContext* cx, CCNode* node, JS::HandleObject target) {
+    JS::RootedValue update(cx);
+    if (!JS_GetProperty(cx, target, "update", &update)) {
+        return false;
+    }
+    if (!update.isObject() || !JS::IsCallable(&update.toObject()) ||
+        findWrapper(target, nullptr, JSScheduleWrapper::kUpdate)) {
+        return true;
+    }
+    JS::RootedObject function(cx, &update.toObject());
+    CCScheduler* scheduler = node->getScheduler();
+    JSScheduleWrapper* wrapper =
+        newWrapper(cx, function, target, JSScheduleWrapper::kUpdate, scheduler, true);
+    if (!wrapper) {
+        return false;
+    }
+    scheduler->scheduleUpdateForTarget(wrapper, 0, !node->isRunning());
+    wrapper->release();
+    return true;
+}
+
 // Calls the node's script `update` as it is now; a node without one schedules nothing.
 bool js_cocos2dx_CCNode_scheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
     JSB_CHECK_ARGC(cx, argc, 0);
@@ -303,22 +366,12 @@ bool js_cocos2dx_CCNode_scheduleUpdate(JSContext* cx, unsigned argc, JS::Value* 
         return false;
     }
     JS::RootedObject target(cx, &args.thisv().toObject());
-    JS::RootedValue update(cx);
-    if (!JS_GetProperty(cx, target, "update", &update)) {
-        return false;
-    }
+    node->retain();
+    const bool ok = scheduleNodeUpdate(cx, node, target);
+    // A node given up by the getter goes here, and its schedules with it.
+    node->release();
     args.rval().setUndefined();
-    if (!update.isObject() || !JS::IsCallable(&update.toObject()) ||
-        findWrapper(target, nullptr, JSScheduleWrapper::kUpdate)) {
-        return true;
-    }
-    JS::RootedObject function(cx, &update.toObject());
-    CCScheduler* scheduler = node->getScheduler();
-    auto* wrapper = new JSScheduleWrapper(cx, function, target, JSScheduleWrapper::kUpdate, scheduler, true);
-    scheduler->scheduleUpdateForTarget(wrapper, 0, !node->isRunning());
-    wrapper->addToTables(cx);
-    wrapper->release();
-    return true;
+    return ok;
 }
 
 bool js_cocos2dx_CCNode_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -329,7 +382,7 @@ bool js_cocos2dx_CCNode_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Value
     }
     if (JSScheduleWrapper* wrapper =
             findWrapper(&args.thisv().toObject(), nullptr, JSScheduleWrapper::kUpdate)) {
-        wrapper->getScheduler()->unscheduleUpdateForTarget(wrapper);
+        wrapper->unschedule();
     }
     args.rval().setUndefined();
     return true;
@@ -356,8 +409,10 @@ bool js_cocos2dx_CCScheduler_scheduleCallbackForTarget(JSContext* cx, unsigned a
         return false;
     }
     JS::RootedObject target(cx, &args[0].toObject());
-    scheduleTimer(cx, scheduler, target, function, interval, static_cast<unsigned int>(repeat), delay, paused,
-                  false);
+    if (!scheduleTimer(cx, scheduler, target, function, interval, static_cast<unsigned int>(repeat), delay,
+                       paused, false)) {
+        return false;
+    }
     args.rval().setUndefined();
     return true;
 }

@@ -3,6 +3,7 @@
 
 // The engine's hand-written script extensions: script schedules and retain/release.
 
+#include <list>
 #include <vector>
 
 #include <jsapi.h>
@@ -19,7 +20,8 @@ class CCScheduler;
 // Every wrapper the bindings make is entered in two tables: `_schedFunc_target_ht` under its function
 // and `_schedObj_target_ht` under its object, each entry a list of wrappers. The scheduler holds the
 // only reference to a wrapper, so a wrapper lives while it is scheduled and leaves both tables when it
-// goes (unscheduled, or its repeats done).
+// goes (its repeats done) or is unscheduled by the bindings: a schedule made while its callback still
+// runs makes a new wrapper.
 //
 // A wrapper made by a node's schedule functions runs only while the node is running (in the running
 // scene), as the node's own schedules do; the scheduler's paused flag decides for the others. When the
@@ -46,8 +48,11 @@ public:
     JSObject* getFunction() const { return m_function.initialized() ? m_function.get() : nullptr; }
     JSObject* getTarget() const { return m_target.initialized() ? m_target.get() : nullptr; }
 
-    // Enters the wrapper under its function and its object.
-    void addToTables(JSContext* cx);
+    // Enters the wrapper under its function and its object; false, with the error reported, when the
+    // engine has no memory for it.
+    bool addToTables(JSContext* cx);
+    // Takes the wrapper out of both tables, then out of the scheduler.
+    void unschedule();
 
     // The wrappers entered under a script function or a script object, in the order they were entered.
     static std::vector<JSScheduleWrapper*> getTargetsForFunction(JSObject* function);
@@ -65,8 +70,16 @@ public:
     // every tick before the timers.
     static void followNodes();
 
+    // Where a wrapper stands in one lookup by script object.
+    struct Place {
+        mozilla::HashNumber hash = 0;
+        std::list<JSScheduleWrapper*>::iterator position;
+        bool entered = false;
+    };
+
 private:
     void call(float dt);
+    void leaveTables();
 
     JS::PersistentRootedObject m_function;
     JS::PersistentRootedObject m_target;
@@ -75,6 +88,9 @@ private:
     // never destroyed.
     cocos2d::CCScheduler* m_scheduler;
     bool m_followsNode;
+    Place m_underFunction;  // entered while the wrapper is in the tables
+    Place m_underObject;    // entered from addToTables while the wrapper holds its object
+    std::list<JSScheduleWrapper*>::iterator m_position;  // among every wrapper
 };
 
 // Registration callback 3: the schedule functions (schedule, scheduleOnce, unschedule, scheduleUpdate,
