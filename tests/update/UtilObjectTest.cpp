@@ -208,6 +208,22 @@ TEST_F(UtilObjectTest, EditBoxArgumentsThatDoNotConvertKeepTheirDefaultsWithoutT
     EXPECT_EQ(outcome("util.appType()"), "ok:IOS_KY");
 }
 
+TEST_F(UtilObjectTest, EditBoxKeepsAHostThatItsLaterArgumentsTakeOutOfItsParent) {
+    CCNode* parent = host("parent", 0, 0);
+    const char* const calls[] = {
+        "util.editBox(cc.size(9, 9), form, {valueOf: function () { leave(); return 4; }}, '')",
+        "util.editBox(cc.size(9, 9), form, 4, {toString: function () { leave(); return 'p'; }})",
+    };
+    for (const char* call : calls) {
+        evalToString(
+            "var form = cc.Node.create(); parent.addChild(form);"
+            "function leave() { form.removeFromParent(); }");
+        frame();  // the parent is the form's only owner
+        EXPECT_EQ(outcome(call), "ok:null") << call;
+        EXPECT_EQ(parent->getChildrenCount(), 0u) << call;
+    }
+}
+
 TEST_F(UtilObjectTest, ReloadRunsTheCoreScriptAgainIntoTheSameGlobal) {
     writeFile(bundle_ + "/main.js",
               "var runs = (typeof runs === 'number' ? runs : 0) + 1; cc.log('runs ' + runs);");
