@@ -257,6 +257,30 @@ TEST_F(UtilObjectTest, ShowUpdateReplacesTheSceneWithANewUpdateScreenThatEntersA
     EXPECT_EQ(scriptLog(), "entered, entries 1");
 }
 
+TEST_F(UtilObjectTest, SeveralShowUpdateCallsInOneCallbackEnterTheGameAgain) {
+    server_.setVersion("1.0", "1.0");
+    const struct {
+        bool versionFile;  // whose check finds nothing new; else none, and no check is asked for
+        int calls;
+    } cases[] = {{false, 2}, {false, 3}, {true, 2}, {true, 3}};
+    const auto entered = [] { return scriptLog() == "bundle main.js"; };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.calls) + (c.versionFile ? " calls, version 1.0" : " calls");
+        if (c.versionFile)
+            writeFile(bundle_ + "/version.zelvo", "1.0");
+        else
+            std::filesystem::remove(bundle_ + "/version.zelvo");
+        showScreen();
+        ASSERT_TRUE(frameUntil(entered)) << what;
+        ScriptingCore::log("%s", "");
+        std::string calls = "util.showUpdate()";
+        for (int i = 1; i < c.calls; ++i)
+            calls += ", util.showUpdate()";
+        EXPECT_EQ(outcome(calls), "ok:null") << what;
+        ASSERT_TRUE(frameUntil(entered)) << what;
+    }
+}
+
 TEST_F(UtilObjectTest, StatsLogErrorTakesExactlyTheIdAndTheMessage) {
     EXPECT_EQ(outcome("stats.logError('E1')"), "threw:Invalid number of arguments");
     EXPECT_EQ(outcome("stats.logError('E1', 'boom')"), "ok:undefined");
