@@ -36,7 +36,7 @@ const char* const kNetworkErrorText = "更新失败，请检查网络设置！";
 const char* const kAnalyticsKey = "K7DQ2WZ9M4XA1TB6RN3V";
 const char* const kCoreScriptKey = "QW_84kPa";
 
-// Shared by every screen that exists later; the screen that goes deletes it.
+// Shared by every screen that exists later; the screen it reports to deletes it when it goes.
 ZAssetsManager* gAssetsManager = nullptr;
 
 UpdateLayer::TextsObserver& textsObserver() {
@@ -69,8 +69,11 @@ CCScene* UpdateLayer::scene() {
 }
 
 UpdateLayer::~UpdateLayer() {
-    delete gAssetsManager;
-    gAssetsManager = nullptr;
+    // Only its own: a screen replaced before it entered dies after the next screen has made its manager.
+    if (gAssetsManager != nullptr && gAssetsManager->getDelegate() == this) {
+        delete gAssetsManager;
+        gAssetsManager = nullptr;
+    }
 }
 
 bool UpdateLayer::init() {

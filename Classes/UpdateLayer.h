@@ -43,7 +43,7 @@ public:
     UpdateLayer();
     // A new scene that holds a new screen; autoreleased.
     static CCScene* scene();
-    // Deletes the shared asset manager, waiting for its worker.
+    // Deletes the shared asset manager, waiting for its worker, when this screen is its delegate.
     ~UpdateLayer() override;
 
     bool init() override;

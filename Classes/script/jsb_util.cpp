@@ -74,6 +74,8 @@ bool JSB_utilEditBox(JSContext* cx, uint32_t argc, JS::Value* vp) {
     if (!host) {
         return false;
     }
+    // The conversions below may run script that takes the host out of its parent, its only owner.
+    host->retain();
     int maxLength = 10;
     const char* placeholder = "";
     if (!jsval_to_int(cx, args[2], &maxLength)) {
@@ -94,6 +96,7 @@ bool JSB_utilEditBox(JSContext* cx, uint32_t argc, JS::Value* vp) {
         host->addChild(box);
         host->setPosition(CCPoint(0, 0));
     }
+    host->release();
     args.rval().setNull();
     return true;
 }

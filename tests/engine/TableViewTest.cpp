@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,13 @@ public:
     int created = 0;
     std::vector<unsigned int> recycled;
     std::vector<unsigned int> touched;
+    // Run once, at the next call of their kind, as a script would from inside the callback.
+    std::function<void(CCTableView*)> whenCellAsked;
+    std::function<void(CCTableView*)> whenSized;
+    std::function<void(CCTableView*)> whenRecycling;
 
     CCTableViewCell* tableCellAtIndex(CCTableView* table, unsigned int) override {
+        runOnce(whenCellAsked, table);
         CCTableViewCell* cell = reuse ? table->dequeueCell() : nullptr;
         if (!cell) {
             cell = CCTableViewCell::create();
@@ -36,11 +42,43 @@ public:
         return cell;
     }
     unsigned int numberOfCellsInTableView(CCTableView*) override { return count; }
-    CCSize tableCellSizeForIndex(CCTableView*, unsigned int) override { return size; }
-    void tableCellTouched(CCTableView*, CCTableViewCell* cell) override { touched.push_back(cell->getIdx()); }
-    void tableCellWillRecycle(CCTableView*, CCTableViewCell* cell) override {
-        recycled.push_back(cell->getIdx());
+    CCSize tableCellSizeForIndex(CCTableView* table, unsigned int) override {
+        runOnce(whenSized, table);
+        return size;
     }
+    void tableCellTouched(CCTableView*, CCTableViewCell* cell) override { touched.push_back(cell->getIdx()); }
+    void tableCellWillRecycle(CCTableView* table, CCTableViewCell* cell) override {
+        recycled.push_back(cell->getIdx());
+        runOnce(whenRecycling, table);
+    }
+
+private:
+    static void runOnce(std::function<void(CCTableView*)>& hook, CCTableView* table) {
+        std::function<void(CCTableView*)> taken;
+        taken.swap(hook);
+        if (taken) {
+            taken(table);
+        }
+    }
+};
+
+// Each cell it gives is owned by a holder node alone, which lets go of it when the table next asks for a
+// size.
+class HeldCellSource : public Source {
+public:
+    HeldCellSource() : holder(CCNode::create()) { holder->retain(); }
+    ~HeldCellSource() override { holder->release(); }
+
+    CCTableViewCell* tableCellAtIndex(CCTableView*, unsigned int) override {
+        CCTableViewCell* cell = new CCTableViewCell();
+        cell->init();
+        holder->addChild(cell);
+        cell->release();
+        whenSized = [this](CCTableView*) { holder->removeAllChildrenWithCleanup(true); };
+        return cell;
+    }
+
+    CCNode* holder;
 };
 
 // A table in the running scene; frames are 0.05 s long, so a slide takes four.
@@ -321,4 +359,61 @@ TEST_F(TableViewTest, TopDownCellsSlideUpAndTheNewOneComesInSideways) {
     ASSERT_NE(added, nullptr);
     EXPECT_FLOAT_EQ(added->getPositionX(), 0);
     EXPECT_FLOAT_EQ(added->getPositionY(), 700);
+}
+
+TEST_F(TableViewTest, ADataSourceTakenAwayInsideACallbackEndsThePassWithoutANewCell) {
+    const struct {
+        const char* what;
+        std::function<void(CCTableView*)> Source::*during;
+        std::function<void(CCTableView*)> pass;
+        const char* loaded;
+        float containerWidth;
+    } cases[] = {
+        {"reload", &Source::whenSized, [](CCTableView* view) { view->reloadData(); }, "", 0},
+        {"update, recycling", &Source::whenRecycling, [](CCTableView* view) { view->updateCellAtIndex(0); },
+         "1@100,0 2@200,0 3@300,0 4@400,0", 2000},
+        {"update, cell asked for", &Source::whenCellAsked,
+         [](CCTableView* view) { view->updateCellAtIndex(6); }, "0@0,0 1@100,0 2@200,0 3@300,0 4@400,0",
+         2000},
+        {"remove", &Source::whenSized,
+         [this](CCTableView* view) {
+             source.count = 19;
+             view->removeCellAtIndex(0);
+         },
+         "0@100,0 1@200,0 2@300,0 3@400,0", 2000},
+    };
+    for (const auto& c : cases) {
+        source.count = 20;
+        CCTableView* view = table(kCCScrollViewDirectionHorizontal, 500, 0);
+        source.*c.during = [](CCTableView* t) { t->setDataSource(nullptr); };
+        c.pass(view);
+        EXPECT_EQ(cells(view), c.loaded) << c.what;
+        EXPECT_FLOAT_EQ(view->getContainer()->getContentSize().width, c.containerWidth) << c.what;
+        // From here on it is a table without a data source.
+        view->setContentOffset(CCPoint(-100, 0));
+        EXPECT_EQ(cells(view), "") << c.what;
+        view->removeFromParentAndCleanup(true);
+    }
+}
+
+TEST_F(TableViewTest, ACellWhoseOwnerLetsGoOfItWhileItIsPlacedIsKeptByTheTable) {
+    HeldCellSource held;
+    held.size = CCSize(100, 50);
+    CCTableView* view = CCTableView::create(&held, CCSize(100, 100));
+    view->setVerticalFillOrder(kCCTableViewFillTopDown);
+    scene->addChild(view);
+    view->reloadData();
+    EXPECT_EQ(cells(view), "0@0,950 1@0,900");
+    EXPECT_EQ(held.holder->getChildrenCount(), 0u);
+}
+
+TEST_F(TableViewTest, AContainerTakenOutOfItsViewStaysTheViewsContainer) {
+    CCTableView* view = table();
+    frames(1);  // the container's only owner is now the view
+    CCNode* container = view->getContainer();
+    container->removeFromParentAndCleanup(true);
+    view->setContentOffset(CCPoint(-400, 0));
+    EXPECT_EQ(view->getContainer(), container);
+    EXPECT_FLOAT_EQ(view->getContentOffset().x, -400);
+    EXPECT_EQ(cells(view), "4@400,0 5@500,0 6@600,0 7@700,0 8@800,0");
 }

@@ -208,6 +208,22 @@ TEST_F(UtilObjectTest, EditBoxArgumentsThatDoNotConvertKeepTheirDefaultsWithoutT
     EXPECT_EQ(outcome("util.appType()"), "ok:IOS_KY");
 }
 
+TEST_F(UtilObjectTest, EditBoxKeepsAHostThatItsLaterArgumentsTakeOutOfItsParent) {
+    CCNode* parent = host("parent", 0, 0);
+    const char* const calls[] = {
+        "util.editBox(cc.size(9, 9), form, {valueOf: function () { leave(); return 4; }}, '')",
+        "util.editBox(cc.size(9, 9), form, 4, {toString: function () { leave(); return 'p'; }})",
+    };
+    for (const char* call : calls) {
+        evalToString(
+            "var form = cc.Node.create(); parent.addChild(form);"
+            "function leave() { form.removeFromParent(); }");
+        frame();  // the parent is the form's only owner
+        EXPECT_EQ(outcome(call), "ok:null") << call;
+        EXPECT_EQ(parent->getChildrenCount(), 0u) << call;
+    }
+}
+
 TEST_F(UtilObjectTest, ReloadRunsTheCoreScriptAgainIntoTheSameGlobal) {
     writeFile(bundle_ + "/main.js",
               "var runs = (typeof runs === 'number' ? runs : 0) + 1; cc.log('runs ' + runs);");
@@ -239,6 +255,30 @@ TEST_F(UtilObjectTest, ShowUpdateReplacesTheSceneWithANewUpdateScreenThatEntersA
     frame();
     // Entering resets the script engine: a fresh global.
     EXPECT_EQ(scriptLog(), "entered, entries 1");
+}
+
+TEST_F(UtilObjectTest, SeveralShowUpdateCallsInOneCallbackEnterTheGameAgain) {
+    server_.setVersion("1.0", "1.0");
+    const struct {
+        bool versionFile;  // whose check finds nothing new; else none, and no check is asked for
+        int calls;
+    } cases[] = {{false, 2}, {false, 3}, {true, 2}, {true, 3}};
+    const auto entered = [] { return scriptLog() == "bundle main.js"; };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.calls) + (c.versionFile ? " calls, version 1.0" : " calls");
+        if (c.versionFile)
+            writeFile(bundle_ + "/version.zelvo", "1.0");
+        else
+            std::filesystem::remove(bundle_ + "/version.zelvo");
+        showScreen();
+        ASSERT_TRUE(frameUntil(entered)) << what;
+        ScriptingCore::log("%s", "");
+        std::string calls = "util.showUpdate()";
+        for (int i = 1; i < c.calls; ++i)
+            calls += ", util.showUpdate()";
+        EXPECT_EQ(outcome(calls), "ok:null") << what;
+        ASSERT_TRUE(frameUntil(entered)) << what;
+    }
 }
 
 TEST_F(UtilObjectTest, StatsLogErrorTakesExactlyTheIdAndTheMessage) {

@@ -21,6 +21,7 @@ float clamp(float value, float a, float b) {
 
 CCScrollView::~CCScrollView() {
     CC_SAFE_RELEASE(m_pAnimation);
+    CC_SAFE_RELEASE(m_pContainer);
 }
 
 CCScrollView* CCScrollView::create(const CCSize& viewSize, CCNode* container) {
@@ -50,9 +51,12 @@ void CCScrollView::setContainer(CCNode* container) {
     if (!container || container == m_pContainer) {
         return;
     }
+    // Held as well as parented: a script may take the container out of the view.
+    container->retain();
     if (m_pContainer) {
         stopAnimatedScroll();
         removeChild(m_pContainer, true);
+        m_pContainer->release();
     }
     m_pContainer = container;
     m_pContainer->ignoreAnchorPointForPosition(false);

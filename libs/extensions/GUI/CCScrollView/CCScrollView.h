@@ -80,7 +80,7 @@ private:
     void stopAnimatedScroll();
     void endTouch();
 
-    CCNode* m_pContainer = nullptr;  // a child
+    CCNode* m_pContainer = nullptr;  // retained; a child unless taken out
     CCSize m_tViewSize;
     CCScrollViewDirection m_eDirection = kCCScrollViewDirectionBoth;
     CCScrollViewDelegate* m_pDelegate = nullptr;

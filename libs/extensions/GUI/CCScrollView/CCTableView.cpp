@@ -186,16 +186,25 @@ void CCTableView::_moveCellOutOfSight(CCTableViewCell* cell) {
     }
 }
 
+bool CCTableView::lostDataSource() {
+    if (m_pDataSource) {
+        return false;
+    }
+    m_vCellsPositions.assign(1, 0);
+    return true;
+}
+
 void CCTableView::_updateCellPositions() {
     const unsigned int count = m_pDataSource ? m_pDataSource->numberOfCellsInTableView(this) : 0;
     m_vCellsPositions.resize(count + 1);
     float current = 0;
-    for (unsigned int i = 0; i < count; ++i) {
+    for (unsigned int i = 0; i < count && m_pDataSource; ++i) {
         m_vCellsPositions[i] = current;
         const CCSize size = m_pDataSource->tableCellSizeForIndex(this, i);
         current += isHorizontal() ? size.width : size.height;
     }
     m_vCellsPositions[count] = current;
+    lostDataSource();
 }
 
 void CCTableView::_updateContentSize(bool scrollToStart) {
@@ -238,12 +247,20 @@ void CCTableView::updateCellAtIndex(unsigned int idx) {
     if (CCTableViewCell* old = cellAtIndex(idx)) {
         _moveCellOutOfSight(old);
     }
+    if (lostDataSource()) {
+        return;
+    }
     CCTableViewCell* cell = m_pDataSource->tableCellAtIndex(this, idx);
     // A cell the table shows already is not taken twice, nor a second cell for one index.
     if (!cell || isUsed(cell) || cellAtIndex(idx)) {
         return;
     }
+    // Its only owner may let go of it while the table asks for its size.
+    KeepAlive keepCell(cell);
     _setIndexForCell(idx, cell);
+    if (lostDataSource()) {
+        return;
+    }
     _addCellIfNecessary(cell);
     takeFromFreeList(cell);
 }

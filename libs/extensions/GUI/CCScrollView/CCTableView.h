@@ -110,6 +110,9 @@ private:
     bool isHorizontal() const { return getDirection() == kCCScrollViewDirectionHorizontal; }
     // The items the position table covers, at most what the data source counts now.
     unsigned int cellCount();
+    // Whether a script called from the table has set the data source to null; the table is then one
+    // without a data source, whose position table is {0}, and the pass that asks goes no further.
+    bool lostDataSource();
     // The index of the cell that covers the distance along the fill (clamped to the table), or
     // CC_INVALID_INDEX when no cell does.
     unsigned int indexAtDistance(float distance) const;
