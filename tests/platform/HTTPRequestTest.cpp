@@ -119,8 +119,8 @@ TEST_F(HTTPRequestTest, AnswersOfAnyStatusFinishOnTheMainThread) {
     EXPECT_EQ(missing.status, 404);
 }
 
-// Among them the whole login answer under an announced length that libcurl cannot hold: read to the close,
-// a cut answer would pass for whole.
+// Each fails with a reason and no body, also a whole login answer under an announced length that libcurl
+// cannot hold: read to the close, a cut answer would pass for whole.
 TEST_F(HTTPRequestTest, OversizedAnswerNoServerAndOtherSchemesFailWithAReason) {
     const int closedPort = freePort();
     const std::string login = R"({"status":0,"session":"s","userid":"u"})";
