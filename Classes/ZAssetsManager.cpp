@@ -125,6 +125,8 @@ std::string ZAssetsManager::checkThisVersion(std::string version) {
     const std::string url = _server + version + "/version.txt?";
     std::string body;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    cocos2d::extension::allowHttpOnly(curl);
+    cocos2d::extension::refuseLengthsAbove(curl);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, getVersionCode);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
@@ -151,6 +153,7 @@ ZAssetsManager::PackageInfo ZAssetsManager::getPackageInfoOfThisVersion(std::str
     if (curl == nullptr)
         return package;
     curl_easy_setopt(curl, CURLOPT_URL, package.first.c_str());
+    cocos2d::extension::allowHttpOnly(curl);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, throwAway);
     curl_easy_setopt(curl, CURLOPT_HEADER, 0L);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <limits>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -81,6 +82,9 @@ HTTPRequest::Result HTTPRequest::perform(const std::string& url) {
     Sink sink{&result.body, false};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Any limit makes libcurl fail an announced length it cannot hold (2^63 and above) instead of dropping
+    // it and reading to the close, which would pass a cut answer for whole.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, std::numeric_limits<curl_off_t>::max());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "AssetsTestSupport.h"
+#include "RawAnswerServer.h"
 #include "RefusedThreadStarts.h"
 #include "platform/CCFileUtils.h"
 
@@ -269,6 +271,32 @@ TEST_F(AssetsDownloadTest, ASilentServerIsGivenUpOnAsAFailedRequest) {
         EXPECT_EQ(run.check, c.checkEvents);
         EXPECT_EQ(run.update, c.runEvents);
     }
+}
+
+// The version chain's GET and HEAD and the package download reach http and https addresses only: another
+// scheme fails the request before it starts, so no file is read and no byte goes to the port.
+TEST_F(AssetsDownloadTest, RequestsReachOnlyHttpAddresses) {
+    const std::string served = documents_ + "served";
+    fs::create_directories(served + "/1.0.0");
+    fs::create_directories(served + "/1.0.1");
+    writeFile(served + "/1.0.0/version.txt", "1.0.1");
+    writeFile(served + "/1.0.1/package.zip", "package bytes");
+    RawAnswerServer port(answerAnnouncing(5, "1.0.1"));
+    const std::string hostAndPort = port.url("/").substr(strlen("http://"));
+    for (const std::string& base :
+         {"file://" + served, "gopher://" + hostAndPort + "_x", "dict://" + hostAndPort + "d:x"}) {
+        SCOPED_TRACE(base);
+        TestManager manager(base.c_str(), storage_.c_str());
+        Recorder recorder;
+        manager.setDelegate(&recorder);
+        EXPECT_EQ(manager.checkThisVersion("1.0.0"), "");
+        EXPECT_EQ(manager.getPackageInfoOfThisVersion("1.0.1").second, 0);
+        manager.setPackageUrl((base + "/1.0.1/package.zip").c_str());
+        EXPECT_FALSE(manager.downLoad());
+        frame();
+        EXPECT_EQ(recorder.events, (Lines{"error 1", "error 1", "error 1"}));
+    }
+    EXPECT_EQ(port.connections(), 0);
 }
 
 TEST_F(AssetsDownloadTest, EveryFailedRequestIsLoggedWithItsAddressAndLibcurlsReason) {

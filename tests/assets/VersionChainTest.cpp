@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AssetsTestSupport.h"
+#include "RawAnswerServer.h"
 
 namespace fs = std::filesystem;
 
@@ -156,6 +157,23 @@ TEST_F(VersionChainTest, WalksTheChainAndReportsOnTheNextFrame) {
         for (const auto& l : c.listed)
             listed.emplace_back(base + l.first + "/package.zip", l.second);
         EXPECT_EQ(manager.getPackageList(), listed);
+    }
+}
+
+// A version under an announced length that libcurl cannot hold fails the check: read to the close, a cut
+// answer would pass for the whole version.
+TEST_F(VersionChainTest, AVersionUnderALengthBeyondLibcurlFailsTheCheck) {
+    writeFile(bundle_ + "/version.zelvo", "V1");
+    for (const unsigned long long announced : {1ull << 63, ~0ull}) {
+        SCOPED_TRACE(announced);
+        RawAnswerServer server(answerAnnouncing(announced, "V2"));
+        ZAssetsManager manager(server.url("/kpt").c_str(), storage_.c_str());
+        Recorder recorder;
+        manager.setDelegate(&recorder);
+        EXPECT_FALSE(manager.checkUpdate());
+        frame();
+        EXPECT_EQ(recorder.events, (Lines{"error 1", "check 0 0"}));
+        EXPECT_TRUE(manager.getPackageList().empty());
     }
 }
 

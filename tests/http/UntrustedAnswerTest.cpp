@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "HttpTestSupport.h"
 #include "RawAnswerServer.h"
@@ -13,14 +16,14 @@ namespace {
 
 // Every script path of both clients, each logging "<client> <outcome>": the script HTTP service (engine
 // client) through its global functions, XMLHttpRequest's "send" (engine client) and "getRequest" (quick
-// request) through their status.
+// request) through their status, with their texts in `texts`.
 const char kScript[] =
-    "var log = [];"
+    "var log = [], texts = [];"
     "function onHttpData(tag, body) { log.push(tag + ' data ' + body.length); }"
     "function onHttpError(tag, text) { log.push(tag + ' error'); }"
     "function watch(name) {"
     "  var r = new XMLHttpRequest();"
-    "  r.onreadystatechange = function () { log.push(name + ' ' + r.status); };"
+    "  r.onreadystatechange = function () { log.push(name + ' ' + r.status); texts.push(r.responseText); };"
     "  return r;"
     "}"
     "function fetchAll(url) {"
@@ -56,6 +59,45 @@ TEST_F(UntrustedAnswerTest, EveryClientFailsABodyShorterThanAnnounced) {
             << evalToString("log.join()");
         EXPECT_EQ(evalToString("log.sort().join()"), "get error,getRequest 0,post error,send 0");
     }
+}
+
+// An address reaches http and https only, whoever gave it: every client fails a transfer to a local file or
+// to another protocol before it starts, so no file is read and no byte goes to the port.
+TEST_F(UntrustedAnswerTest, EveryClientRefusesSchemesOtherThanHttp) {
+    const std::string file = testFolder() + "/local-secret.txt";
+    std::ofstream(file) << "local secret";
+    RawAnswerServer port(answerAnnouncing(5, "hello"));
+    const std::string hostAndPort = port.url("/").substr(strlen("http://"));
+    for (const std::string& url :
+         {"file://" + file, "gopher://" + hostAndPort + "_x", "dict://" + hostAndPort + "d:x"}) {
+        SCOPED_TRACE(url);
+        evalToString("log = []; texts = []");
+        ASSERT_EQ(outcome("fetchAll('" + url + "')"), "ok:undefined");
+        ASSERT_TRUE(framesUntil([] { return evalToString("log.length") == "4"; }, 8))
+            << evalToString("log.join()");
+        EXPECT_EQ(evalToString("log.sort().join()"), "get error,getRequest 0,post error,send 0");
+        EXPECT_EQ(evalToString("texts.join('')"), "");
+    }
+    EXPECT_EQ(port.connections(), 0);
+}
+
+// A GET follows redirects to http and https addresses only, and 20 of them at most: a loop fails after the
+// twentieth.
+TEST_F(UntrustedAnswerTest, RedirectsStayOnHttpAndEndAfterTwenty) {
+    for (int hop = 0; hop < 20; ++hop)
+        server->answer("/hop" + std::to_string(hop), 302, "", "/hop" + std::to_string(hop + 1));
+    server->answer("/hop20", 200, "arrived");
+    server->answer("/loop", 302, "", "/loop");
+    RawAnswerServer ftp("220 ready\r\n");
+    server->answer("/to-ftp", 302, "", "ftp://" + ftp.url("/").substr(strlen("http://")));
+    evalToString("log = []");
+    for (const char* path : {"/hop0", "/loop", "/to-ftp"})
+        evalToString(("http.get('" + server->url(path) + "', '" + path + "')").c_str());
+    ASSERT_TRUE(framesUntil([] { return evalToString("log.length") == "3"; })) << evalToString("log.join()");
+    EXPECT_EQ(evalToString("log.join()"), "/hop0 data 7,/loop error,/to-ftp error");
+    const std::vector<std::string> requests = server->requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "GET /loop"), 21);
+    EXPECT_EQ(ftp.connections(), 0);
 }
 
 // A body of 64 MB arriving 16 KB at a time, under each announcement: the room always holds what came, is

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "HttpTestSupport.h"
 #include "ScriptTestSupport.h"
@@ -80,6 +81,42 @@ TEST_F(XmlHttpRequestTest, RejectedGetRequestStartsNothing) {
     }
     EXPECT_TRUE(server->requests().empty());
     EXPECT_EQ(log(), "");
+}
+
+// CR, LF or NUL anywhere in a header's name or value would end its line and add lines of the script's
+// making (more headers, even a second request): the call fails and nothing of it is sent. A NUL counts
+// where it stands, not only as the end of the text. A toString is asked once, so the text checked is the
+// text sent.
+TEST_F(XmlHttpRequestTest, HeaderTextsThatWouldEndTheirLineAreRefused) {
+    server->answer("/get", 200, "ok");
+    const char* const refused[] = {
+        "'X-A', 'v\\r\\nX-Injected: yes\\r\\nHost: evil.example'",
+        "'X-A', 'v\\nX-Injected: yes'",
+        "'X-A', 'v\\rX-Injected: yes'",
+        "'X-A', 'v\\0\\r\\nX-Injected: yes'",
+        "'X-A', 'v\\0'",
+        "'X-A\\r\\nX-Injected: yes\\r\\nX-B', 'v'",
+        "'X-A\\0', 'v'",
+        "'X-A', {toString() { return 'v\\nX-Injected: yes'; }}",
+    };
+    evalToString(("x.open('GET', " + quoted("/get") + ")").c_str());
+    for (const char* arguments : refused) {
+        EXPECT_EQ(outcome(std::string("x.setRequestHeader(") + arguments + ")"),
+                  "threw:setRequestHeader: a header name or value holds CR, LF or NUL")
+            << arguments;
+    }
+    evalToString("var asked = 0");
+    EXPECT_EQ(
+        outcome(
+            "x.setRequestHeader('X-C', {toString() { return asked++ ? 'v\\nX-Injected: yes' : 'clean'; }})"),
+        "ok:undefined");
+    evalToString("x.send()");
+    ASSERT_TRUE(framesUntilLogged(1));
+    EXPECT_EQ(server->requests(), std::vector<std::string>{"GET /get"});
+    EXPECT_EQ(server->lastHeader("X-C"), "clean");
+    EXPECT_EQ(server->lastHeader("X-A"), "");
+    EXPECT_EQ(server->lastHeader("X-Injected"), "");
+    EXPECT_EQ(server->lastHeader("Host"), "127.0.0.1:" + std::to_string(server->port()));
 }
 
 TEST_F(XmlHttpRequestTest, QuickOutcomesSetStatusAndTextButNotReadyState) {

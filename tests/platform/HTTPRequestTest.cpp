@@ -15,6 +15,7 @@
 #ifdef ZELVO_FAILING_ALLOCATIONS
 #include "FailingAllocations.h"
 #endif
+#include "RawAnswerServer.h"
 #include "RefusedThreadStarts.h"
 #include "platform/CCRunLoop.h"
 
@@ -118,11 +119,20 @@ TEST_F(HTTPRequestTest, AnswersOfAnyStatusFinishOnTheMainThread) {
     EXPECT_EQ(missing.status, 404);
 }
 
+// Each fails with a reason and no body, also a whole login answer under an announced length that libcurl
+// cannot hold: read to the close, a cut answer would pass for whole.
 TEST_F(HTTPRequestTest, OversizedAnswerNoServerAndOtherSchemesFailWithAReason) {
     const int closedPort = freePort();
+    const std::string login = R"({"status":0,"session":"s","userid":"u"})";
+    RawAnswerServer beyondOffT(answerAnnouncing(1ull << 63, login));
+    RawAnswerServer largest(answerAnnouncing(~0ull, login));
 
-    const std::string urls[] = {base() + "/huge", "http://127.0.0.1:" + std::to_string(closedPort) + "/ok",
-                                "file:///etc/hostname", "not an address"};
+    const std::string urls[] = {base() + "/huge",
+                                "http://127.0.0.1:" + std::to_string(closedPort) + "/ok",
+                                "file:///etc/hostname",
+                                "not an address",
+                                beyondOffT.url("/login.php"),
+                                largest.url("/login.php")};
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
         Outcome outcome = fetch(url);

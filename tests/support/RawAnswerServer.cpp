@@ -49,6 +49,7 @@ void RawAnswerServer::serve() {
             continue;
         const int connection = accept(listener_, nullptr, nullptr);
         if (connection >= 0) {
+            ++connections_;
             answer(connection);
             close(connection);
         }

@@ -16,6 +16,8 @@ public:
     RawAnswerServer& operator=(const RawAnswerServer&) = delete;
 
     std::string url(const std::string& path) const;
+    // How many connections have reached the server so far.
+    int connections() const { return connections_; }
 
 private:
     void serve();
@@ -26,6 +28,7 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
     std::thread thread_;
 };
 

@@ -136,6 +136,7 @@ bool AssetsManager::downLoad() {
     bool transferred = false;
     if (_curl != nullptr) {
         curl_easy_setopt(_curl, CURLOPT_URL, _packageUrl.c_str());
+        allowHttpOnly(_curl);
         curl_easy_setopt(_curl, CURLOPT_WRITEFUNCTION, downLoadPackage);
         curl_easy_setopt(_curl, CURLOPT_WRITEDATA, file);
         curl_easy_setopt(_curl, CURLOPT_NOPROGRESS, 0L);

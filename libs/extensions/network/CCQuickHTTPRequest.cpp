@@ -47,6 +47,7 @@ bool CCQuickHTTPRequest::initWithUrl(const char* url, int method) {
     m_url = url ? url : "";
     m_curl = curl_easy_init();
     curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
+    allowHttpOnly(m_curl);
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, "libcurl");
     curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, kTimeLimitMs);
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);

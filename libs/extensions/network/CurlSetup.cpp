@@ -29,6 +29,10 @@ void refuseLengthsAbove(CURL* curl, size_t limit) {
         static_cast<curl_off_t>(std::min<size_t>(limit, std::numeric_limits<curl_off_t>::max())));
 }
 
+void allowHttpOnly(CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kHttpSchemes);
+}
+
 size_t announcedLength(CURL* curl) {
     curl_off_t length = -1;
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)

@@ -32,6 +32,13 @@ CURLcode performTransfer(CURL* curl, std::string* why);
 // hold and reads to the close, so a body cut short would pass for whole.
 void refuseLengthsAbove(CURL* curl, size_t limit = SIZE_MAX);
 
+// The only schemes a transfer may use: its address may come from a script or a server's answer, and must
+// neither read local files nor speak another protocol to some port.
+const char kHttpSchemes[] = "http,https";
+
+// Limits the transfer to kHttpSchemes; an address with any other scheme fails it.
+void allowHttpOnly(CURL* curl);
+
 // The body length the answer announces, or 0 when it announces none; for reserving room at the first data.
 size_t announcedLength(CURL* curl);
 

@@ -20,6 +20,8 @@ namespace {
 
 CCHttpClient* s_instance = nullptr;
 
+const long kMaxRedirects = 20;
+
 // Appends n bytes, growing the room as grownBodyCapacity says; false when there is no room for them. No
 // exception may cross libcurl's C frames, and returning less than n makes libcurl fail the transfer.
 bool append(std::vector<char>* bytes, const void* data, size_t n, CURL* announcing) noexcept {
@@ -201,6 +203,7 @@ void CCHttpClient::perform(CCHttpResponse* response) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     refuseLengthsAbove(curl);
+    allowHttpOnly(curl);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, response->getResponseHeader());
     if (request->getRequestType() == CCHttpRequest::kHttpPost) {
@@ -211,6 +214,9 @@ void CCHttpClient::perform(CCHttpResponse* response) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request->getRequestDataSize()));
     } else {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kHttpSchemes);
+        // A redirect loop fails here rather than running until libcurl's header total trips.
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     }
     // Each request has its own error text: a failure's message never reaches another request.
     std::string why;

@@ -112,6 +112,30 @@ bool valueToUtf8(JSContext* cx, JS::HandleValue value, std::string* out) {
     return true;
 }
 
+// Turns the argument into its script string in place, so that the conversion after the check reads the
+// same text even where a toString would answer otherwise a second time. False, with a script error, when
+// the text holds CR, LF or NUL: in a header line they would end it and start lines of the script's making.
+// The script string is what is looked at, since the conversion ends the text at its first NUL.
+bool headerFieldText(JSContext* cx, JS::MutableHandleValue arg) {
+    JS::RootedString text(cx, JS::ToString(cx, arg));
+    if (!text) {
+        return false;
+    }
+    arg.setString(text);
+    JSLinearString* linear = JS_EnsureLinearString(cx, text);
+    if (!linear) {
+        return false;
+    }
+    for (size_t i = 0; i < JS::GetLinearStringLength(linear); ++i) {
+        const char16_t c = JS::GetLinearStringCharAt(linear, i);
+        if (c == u'\r' || c == u'\n' || c == u'\0') {
+            JS_ReportErrorUTF8(cx, "setRequestHeader: a header name or value holds CR, LF or NUL");
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string lowercase(std::string text) {
     for (char& c : text)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -390,8 +414,8 @@ bool MinXmlHttpRequest::setRequestHeader(JSContext* cx, unsigned int argc, JS::V
     }
     const char* name = nullptr;
     const char* value = nullptr;
-    bool ok = jsval_to_charptr(cx, args[0], &name);
-    ok &= jsval_to_charptr(cx, args[1], &value);
+    const bool ok = headerFieldText(cx, args[0]) && headerFieldText(cx, args[1]) &&
+                    jsval_to_charptr(cx, args[0], &name) && jsval_to_charptr(cx, args[1], &value);
     JSB_CHECK_CONVERSIONS(cx, ok);
     _requestHeaders.push_back(std::string(name) + ": " + value);
     return true;
