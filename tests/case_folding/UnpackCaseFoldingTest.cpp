@@ -1,0 +1,97 @@
+// Run with CaseFoldingInterposer preloaded (ctest does): each case once on the folded folder, as on exFAT,
+// and once on a plain one.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AssetsTestSupport.h"
+#include "FolderSnapshot.h"
+#include "assets-manager/ArchiveUnpacker.h"
+
+namespace fs = std::filesystem;
+
+namespace assets_test {
+namespace {
+
+void write(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Documents with "victim.txt" and, in it, "tmpdir" holding an earlier package.
+class UnpackCaseFoldingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = (fs::temp_directory_path() / "case-folding-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&root_[0]), nullptr);
+        documents_ = root_ + "/documents/";
+        folder_ = documents_ + "tmpdir/";
+    }
+    void TearDown() override {
+        unsetenv("ZELVO_TEST_CASE_FOLDED");
+        fs::remove_all(root_);
+    }
+    // A fresh folder, its letter case ignored when `folded`.
+    void prepare(bool folded, const std::map<std::string, std::string>& files) {
+        unsetenv("ZELVO_TEST_CASE_FOLDED");
+        fs::remove_all(documents_);
+        write(documents_ + "victim.txt", "victim");
+        fs::create_directories(folder_);
+        for (const auto& file : files)
+            write(folder_ + file.first, file.second);
+        if (folded)
+            setenv("ZELVO_TEST_CASE_FOLDED", documents_.substr(0, documents_.size() - 1).c_str(), 1);
+    }
+
+    std::string root_;
+    std::string documents_;
+    std::string folder_;
+};
+
+// One file the unpacking added, met again under other spellings, is still the unpacking's own, and an old
+// file under another spelling is kept; an entry that names the journal in capitals is refused, so it can
+// never become the journal's list. A failed unpacking leaves the folder exactly as it was either way.
+TEST_F(UnpackCaseFoldingTest, AFailedUnpackingLeavesTheFolderAsItWas) {
+    const ZipEntry broken = {"broken.bin", std::string(40000, 'b'), ZipEntry::kBrokenDeflate};
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> before;
+        std::vector<ZipEntry> entries;
+    } cases[] = {
+        {"an added file under a second spelling", {{"keep.txt", "old"}}, {{"n.txt", "N1"}, {"N.txt", "N2"}}},
+        {"and a third",
+         {{"keep.txt", "old"}},
+         {{"n.txt", "N1"}, {"N.txt", "N2"}, {"n.TXT", "N3"}, {"d/a.txt", "A1"}, {"D/A.txt", "A2"}}},
+        {"an old file under a second spelling", {{"n.txt", "old"}}, {{"N.txt", "N1"}, {"n.txt", "N2"}}},
+        {"both spellings old",
+         {{"n.txt", "old n"}, {"d/N.txt", "old N"}},
+         {{"N.txt", "N1"}, {"d/n.txt", "N2"}}},
+        {"the journal's list in capitals",
+         {{"keep.txt", "old"}},
+         {{"keep.txt", "new"}, {".ZELVO-JOURNAL/changes", std::string("f../victim.txt\0", 15)}}},
+    };
+    for (const bool folded : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (folded ? ", case folded" : ", case kept"));
+            prepare(folded, c.before);
+            ASSERT_EQ(fs::exists(documents_ + "VICTIM.TXT"), folded)
+                << "needs CaseFoldingInterposer preloaded";
+            std::vector<ZipEntry> entries = c.entries;
+            entries.push_back(broken);
+            const std::string archive = root_ + "/package.zip";
+            write(archive, makeZip(entries));
+            const std::map<std::string, std::string> before = folderSnapshot(folder_);
+            EXPECT_FALSE(cocos2d::extension::unpackArchive(archive, folder_));
+            EXPECT_EQ(folderSnapshot(folder_), before);
+            EXPECT_TRUE(fs::exists(documents_ + "victim.txt"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace assets_test
