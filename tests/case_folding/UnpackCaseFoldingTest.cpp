@@ -15,6 +15,13 @@
 
 namespace fs = std::filesystem;
 
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer would refuse to start with a library preloaded before its own.
+extern "C" const char* __asan_default_options() {
+    return "verify_asan_link_order=0";
+}
+#endif
+
 namespace assets_test {
 namespace {
 
