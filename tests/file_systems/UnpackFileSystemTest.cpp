@@ -1,5 +1,5 @@
-// Run with CaseFoldingInterposer preloaded (ctest does): each case once on the folded folder, as on exFAT,
-// and once on a plain one.
+// Run with FileSystemInterposer preloaded (ctest does): each case on a plain folder and on folders that
+// behave as other file systems do.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -30,8 +30,11 @@ void write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+const char kCaseFolded[] = "ZELVO_TEST_CASE_FOLDED";
+const char kOpenDeletedKept[] = "ZELVO_TEST_OPEN_DELETED_KEPT";
+
 // Documents with "victim.txt" and, in it, "tmpdir" holding an earlier package.
-class UnpackCaseFoldingTest : public testing::Test {
+class UnpackFileSystemTest : public testing::Test {
 protected:
     void SetUp() override {
         root_ = (fs::temp_directory_path() / "case-folding-XXXXXX").string();
@@ -40,19 +43,21 @@ protected:
         folder_ = documents_ + "tmpdir/";
     }
     void TearDown() override {
-        unsetenv("ZELVO_TEST_CASE_FOLDED");
+        unsetenv(kCaseFolded);
+        unsetenv(kOpenDeletedKept);
         fs::remove_all(root_);
     }
-    // A fresh folder, its letter case ignored when `folded`.
-    void prepare(bool folded, const std::map<std::string, std::string>& files) {
-        unsetenv("ZELVO_TEST_CASE_FOLDED");
+    // A fresh Documents folder that behaves as the interposer's variable `quirk` says (none when null).
+    void prepare(const char* quirk, const std::map<std::string, std::string>& files) {
+        unsetenv(kCaseFolded);
+        unsetenv(kOpenDeletedKept);
         fs::remove_all(documents_);
         write(documents_ + "victim.txt", "victim");
         fs::create_directories(folder_);
         for (const auto& file : files)
             write(folder_ + file.first, file.second);
-        if (folded)
-            setenv("ZELVO_TEST_CASE_FOLDED", documents_.substr(0, documents_.size() - 1).c_str(), 1);
+        if (quirk != nullptr)
+            setenv(quirk, documents_.substr(0, documents_.size() - 1).c_str(), 1);
     }
 
     std::string root_;
@@ -60,10 +65,13 @@ protected:
     std::string folder_;
 };
 
-// One file the unpacking added, met again under other spellings, is still the unpacking's own, and an old
-// file under another spelling is kept; an entry that names the journal in capitals is refused, so it can
-// never become the journal's list. A failed unpacking leaves the folder exactly as it was either way.
-TEST_F(UnpackCaseFoldingTest, AFailedUnpackingLeavesTheFolderAsItWas) {
+// Where letter case is ignored, one file the unpacking added, met again under other spellings, is still the
+// unpacking's own, and an old file under another spelling is kept; an entry that names the journal in
+// capitals is refused, so it can never become the journal's list. Where a deleted file stays while it is
+// open, the journal is closed before it goes. A failed unpacking leaves the folder exactly as it was.
+TEST_F(UnpackFileSystemTest, AFailedUnpackingLeavesTheFolderAsItWas) {
+    prepare(kCaseFolded, {});
+    ASSERT_TRUE(fs::exists(documents_ + "VICTIM.TXT")) << "needs FileSystemInterposer preloaded";
     const ZipEntry broken = {"broken.bin", std::string(40000, 'b'), ZipEntry::kBrokenDeflate};
     const struct {
         const char* name;
@@ -82,12 +90,10 @@ TEST_F(UnpackCaseFoldingTest, AFailedUnpackingLeavesTheFolderAsItWas) {
          {{"keep.txt", "old"}},
          {{"keep.txt", "new"}, {".ZELVO-JOURNAL/changes", std::string("f../victim.txt\0", 15)}}},
     };
-    for (const bool folded : {true, false}) {
+    for (const char* quirk : {static_cast<const char*>(nullptr), kCaseFolded, kOpenDeletedKept}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (folded ? ", case folded" : ", case kept"));
-            prepare(folded, c.before);
-            ASSERT_EQ(fs::exists(documents_ + "VICTIM.TXT"), folded)
-                << "needs CaseFoldingInterposer preloaded";
+            SCOPED_TRACE(std::string(c.name) + ", " + (quirk != nullptr ? quirk : "plain"));
+            prepare(quirk, c.before);
             std::vector<ZipEntry> entries = c.entries;
             entries.push_back(broken);
             const std::string archive = root_ + "/package.zip";

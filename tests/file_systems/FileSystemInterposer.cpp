@@ -1,9 +1,12 @@
-// Preloaded into a test process (LD_PRELOAD), never shipped: below the absolute folder that
-// ZELVO_TEST_CASE_FOLDED names, the C library's path calls that the unpacking, std::filesystem and minizip
-// make find a name in any ASCII letter case, as exFAT or an ext4 folder with case folding do. A
-// part that an entry of its parent folder matches is replaced by that entry's spelling; a new name keeps
-// its own. Everything else passes on unchanged. Only fixed buffers: the process may count or fail its
-// allocations.
+// Preloaded into a test process (LD_PRELOAD), never shipped: the C library's path calls that the
+// unpacking, std::filesystem and minizip make behave, below an absolute folder that a variable names, as
+// another file system would:
+//   ZELVO_TEST_CASE_FOLDED        a name is found in any ASCII letter case, as on exFAT or in an ext4
+//                                 folder with case folding: a part that an entry of its parent folder
+//                                 matches is replaced by that entry's spelling; a new name keeps its own
+//   ZELVO_TEST_OPEN_DELETED_KEPT  a file deleted while this process holds it open is renamed
+//                                 ".fuse_hidden<inode>" in its folder instead, as FUSE and NFS keep it
+// Everything else passes on unchanged. Only fixed buffers: the process may count or fail its allocations.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -51,14 +54,20 @@ void spellingIn(const char* parent, char* part) {
         strcpy(part, other);
 }
 
+// The length of the folder that `variable` names when the absolute `path` lies below it, else 0.
+size_t folderAbove(const char* path, const char* variable) {
+    const char* folder = getenv(variable);
+    if (path == nullptr || folder == nullptr || *folder == '\0')
+        return 0;
+    const size_t length = strlen(folder);
+    return strncmp(path, folder, length) == 0 && path[length] == '/' ? length : 0;
+}
+
 // `path` as the folded file system finds it, in `out` (PATH_MAX bytes); `path` itself when it is not
 // below the folder or too long.
 const char* fold(const char* path, char* out) {
-    const char* folded = getenv("ZELVO_TEST_CASE_FOLDED");
-    if (path == nullptr || folded == nullptr || *folded == '\0')
-        return path;
-    const size_t base = strlen(folded);
-    if (strncmp(path, folded, base) != 0 || path[base] != '/' || strlen(path) >= PATH_MAX)
+    const size_t base = folderAbove(path, "ZELVO_TEST_CASE_FOLDED");
+    if (base == 0 || strlen(path) >= PATH_MAX)
         return path;
     strcpy(out, path);
     for (size_t start = base + 1; out[start] != '\0';) {
@@ -99,17 +108,46 @@ const char* fromFolder(int dirfd, const char* name, char* out) {
 struct AtPath {
     AtPath(int dirfd, const char* name) : folder(dirfd) {
         const char* full = fromFolder(dirfd, name, joined);
-        path = fold(full, buffer);
-        if (path != full)
+        absolute = fold(full, buffer);
+        path = absolute != full ? absolute : name;
+        if (absolute != full)
             folder = AT_FDCWD;
-        else
-            path = name;
     }
     int folder;
     const char* path;
+    const char* absolute;  // the path whole, when it can be told
     char joined[PATH_MAX];
     char buffer[PATH_MAX];
 };
+
+bool isOpenHere(const struct stat& file) {
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (descriptors == nullptr)
+        return false;
+    bool open = false;
+    for (const dirent* entry; !open && (entry = readdir(descriptors)) != nullptr;) {
+        struct stat held;
+        open = entry->d_name[0] != '.' && fstat(atoi(entry->d_name), &held) == 0 &&
+               held.st_dev == file.st_dev && held.st_ino == file.st_ino;
+    }
+    closedir(descriptors);
+    return open;
+}
+
+// When deleting `path` must keep it as a hidden file, renames it and gives true with the rename's result.
+bool hideInstead(const char* path, int* result) {
+    struct stat file;
+    if (folderAbove(path, "ZELVO_TEST_OPEN_DELETED_KEPT") == 0 || lstat(path, &file) != 0 ||
+        !S_ISREG(file.st_mode) || !isOpenHere(file))
+        return false;
+    char hidden[PATH_MAX];
+    const int folderLength = static_cast<int>(strrchr(path, '/') - path);
+    snprintf(hidden, sizeof hidden, "%.*s/.fuse_hidden%016llx", folderLength, path,
+             static_cast<unsigned long long>(file.st_ino));
+    static const auto move = real<int (*)(const char*, const char*)>("rename");
+    *result = move(path, hidden);
+    return true;
+}
 
 struct Path {
     explicit Path(const char* name) : path(fold(name, buffer)) {}
@@ -185,18 +223,25 @@ int rmdir(const char* path) {
 
 int unlink(const char* path) {
     static const auto call = real<int (*)(const char*)>("unlink");
-    return call(Path(path).path);
+    const Path folded(path);
+    int hidden;
+    return hideInstead(folded.path, &hidden) ? hidden : call(folded.path);
 }
 
 int unlinkat(int dirfd, const char* path, int flags) {
     static const auto call = real<int (*)(int, const char*, int)>("unlinkat");
     const AtPath at(dirfd, path);
+    int hidden;
+    if ((flags & AT_REMOVEDIR) == 0 && hideInstead(at.absolute, &hidden))
+        return hidden;
     return call(at.folder, at.path, flags);
 }
 
 int remove(const char* path) {
     static const auto call = real<int (*)(const char*)>("remove");
-    return call(Path(path).path);
+    const Path folded(path);
+    int hidden;
+    return hideInstead(folded.path, &hidden) ? hidden : call(folded.path);
 }
 
 int rename(const char* from, const char* to) {
