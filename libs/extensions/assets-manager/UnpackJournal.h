@@ -13,11 +13,13 @@ namespace extension {
 
 // What one unpacking changes in its folder, kept in "<folder>/.zelvo-journal/" until it ends, so that a
 // failed or killed unpacking can be undone whole. Each change is recorded before it is made, once per
-// name: a file about to be replaced gets a second link under "files/" + its relative name (so its old
+// place: a file about to be replaced gets a second link under "files/" + its relative name (so its old
 // content survives the swap), a file or folder about to be added is appended to the list "changes" as one
 // NUL-terminated record. Only complete records count, so a record cut short by a kill or a full disk is
 // ignored, and the change it was to precede was never made. The list's removal is the commit: a journal
-// without it holds nothing to undo.
+// without it holds nothing to undo. A file is known by its identity (device and inode), not its spelling:
+// where the file system ignores letter case, "N.txt" after "n.txt" meets the file the unpacking put
+// there, whose change is recorded already.
 //
 // Where the file system refuses a second link (exFAT, vfat, some network file systems), the old file is
 // copied instead, with its mode (a symbolic link as a link), to a name in the journal outside "files/",
@@ -70,10 +72,10 @@ bool hasUnpackJournal(const std::string& folder);
 
 // Undoes the journal an unpacking into `folder` left, if any: each replaced file restored, each added file
 // removed, each added folder removed when it is empty (deepest first; the caller sweeps the temporary
-// files that would keep one), then the journal removed, with any
-// copy that a kill cut short before it was kept. A name read back that leaves the folder or passes
-// through the journal is skipped: no archive entry has one. Safe to repeat after a kill in the middle.
-// False when something could not be restored; the journal then stays for the next attempt.
+// files that would keep one), then the journal removed, with any copy that a kill cut short before it
+// was kept. A name read back that leaves the folder or passes through the journal is skipped: no archive
+// entry has one. Safe to repeat after a kill in the middle. False when something could not be restored;
+// the journal then stays for the next attempt.
 bool undoUnpackJournal(const std::string& folder);
 
 }  // namespace extension
