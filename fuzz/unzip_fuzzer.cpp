@@ -5,32 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "FolderSnapshot.h"
 #include "FuzzSupport.h"
 #include "assets-manager/ArchiveUnpacker.h"
+#include "support/file_calls/UnpackJournalName.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every name under `folder` with its content; folders end in "/" and have none.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    std::map<std::string, std::string> tree;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
-        if (entry.is_directory()) {
-            tree[name + "/"];
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        tree[name] = bytes.str();
-    }
-    return tree;
-}
 
 void write(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
@@ -39,17 +23,16 @@ void write(const std::string& path, const std::string& bytes) {
 
 // Unpacks and checks what the folder holds afterwards against what it held before.
 void unpackAndCheck(const std::string& root, const std::string& folder, const std::string& archive) {
-    const std::map<std::string, std::string> before = snapshot(folder);
+    const std::map<std::string, std::string> before = folderSnapshot(folder);
     const bool ok = cocos2d::extension::unpackArchive(archive, folder);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         const std::string path = entry.path().string();
         FUZZ_CHECK(path.compare(0, folder.size(), folder) == 0 || path + "/" == folder);
         FUZZ_CHECK(!entry.is_symlink());
-        FUZZ_CHECK(entry.path().filename() != ".zelvo-unpacking");
-        FUZZ_CHECK(entry.path().filename() != ".zelvo-journal");
+        FUZZ_CHECK(!cocos2d::isUnpackersOwnName(entry.path().filename().string()));
     }
     if (!ok)
-        FUZZ_CHECK(snapshot(folder) == before);
+        FUZZ_CHECK(folderSnapshot(folder) == before);
 }
 
 }  // namespace

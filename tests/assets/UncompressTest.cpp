@@ -16,6 +16,9 @@
 #include "AssetsTestSupport.h"
 #include "LinkRefusal.h"
 #include "assets-manager/ArchiveUnpacker.h"
+#ifdef ZELVO_FAILING_ALLOCATIONS
+#include "FailingAllocations.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -101,6 +104,10 @@ const UnpackCase kCases[] = {
     {"the journal's name", {{"ok.txt", "1"}, {".zelvo-journal/files/ok.txt", "x"}}, false, {}},
     {"the journal's name after ./", {{"ok.txt", "1"}, {"./.zelvo-journal", "x"}}, false, {}},
     {"the journal's name further in", {{"ok.txt", "1"}, {"a/.zelvo-journal/x", "x"}}, false, {}},
+    // A file system that ignores letter case takes these for the reserved names.
+    {"the temporary name in capitals", {{"ok.txt", "1"}, {"a/.ZELVO-UNPACKING", "x"}}, false, {}},
+    {"the temporary name as a folder", {{"ok.txt", "1"}, {".Zelvo-Unpacking/x", "x"}}, false, {}},
+    {"the journal's name in capitals", {{"ok.txt", "1"}, {".ZELVO-JOURNAL/changes", "x"}}, false, {}},
     // The root version file goes in last, and only when everything else did; others are ordinary files.
     {"version file held back",
      {{"version.zelvo", "1.1"},
@@ -353,6 +360,40 @@ TEST_P(AssetsReplaceTest, AFailedUnpackingPutsBackEachFileAsItWas) {
     EXPECT_EQ(files(), updated);
     EXPECT_FALSE(fs::exists(storage_ + "/.zelvo-journal"));
 }
+
+#ifdef ZELVO_FAILING_ALLOCATIONS
+// Out of memory at any one allocation of an unpacking never leaves the call nor a temporary name. The
+// folder then holds the new package or the old one exactly: at once, or, when the undo ran out itself,
+// once the next start has undone what the journal kept.
+TEST_P(AssetsReplaceTest, OutOfMemoryAtAnyAllocationLeavesOneWholeVersion) {
+    const std::string folder = storage_ + "/";
+    const std::string archive = folder + AssetsManager::kTemporaryPackageName;
+    size_t allocations = 0;
+    {
+        FailingNthAllocation none(0);
+        ASSERT_TRUE(cocos2d::extension::unpackArchive(archive, folder));
+        allocations = none.made();
+    }
+    for (size_t nth = 1; nth <= allocations; ++nth) {
+        SCOPED_TRACE("allocation " + std::to_string(nth));
+        prepare();
+        bool ok = false;
+        {
+            FailingNthAllocation failing(nth);
+            ok = cocos2d::extension::unpackArchive(archive, folder);
+        }
+        for (const auto& e : fs::recursive_directory_iterator(storage_))
+            EXPECT_NE(e.path().filename(), ".zelvo-unpacking");
+        cocos2d::extension::recoverInterruptedUnpack(folder);
+        if (ok) {
+            EXPECT_EQ(files(), kNew);
+        } else {
+            expectOld();
+        }
+        EXPECT_FALSE(fs::exists(folder + ".zelvo-journal"));
+    }
+}
+#endif
 
 // A temporary name left as a second link to an old file, as when the removal after a swap failed, is
 // never written through: the old file stays whole whether the unpacking fails or not.

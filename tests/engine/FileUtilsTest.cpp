@@ -147,6 +147,8 @@ TEST_F(FileUtilsTest, FileUnpackedAfterAMissIsFoundByTheNextLookup) {
 // What an unpacking keeps in its journal is never taken for a resource, however the name reaches it.
 TEST_F(FileUtilsTest, NothingInAnUnpackingsJournalIsFound) {
     write(tmpdir() + ".zelvo-journal/files/res/a.png", "old");
+    // As a file system that ignores letter case shows the journal under another spelling.
+    write(tmpdir() + ".ZELVO-JOURNAL/files/res/a.png", "old");
     write(tmpdir() + ".zelvo-journaled/a.png", "a resource");
     write(tmpdir() + "res/b.png", "b");
     putTmpdirFirst();
@@ -157,6 +159,7 @@ TEST_F(FileUtilsTest, NothingInAnUnpackingsJournalIsFound) {
         {".zelvo-journal/files/res/a.png", false},
         {"res/../.zelvo-journal/files/res/a.png", false},
         {"./.zelvo-journal/files/res/a.png", false},
+        {".ZELVO-JOURNAL/files/res/a.png", false},
         {".zelvo-journaled/a.png", true},
     };
     for (const auto& c : cases) {

@@ -8,9 +8,15 @@
 namespace {
 
 std::atomic<size_t> s_failingFrom{SIZE_MAX};
+// Plain values, so that reading them needs no initialisation of the thread's storage.
+thread_local bool t_counting = false;
+thread_local size_t t_made = 0;
+thread_local size_t t_failing = 0;
 
 void* allocate(size_t bytes) noexcept {
     if (bytes >= s_failingFrom.load(std::memory_order_relaxed))
+        return nullptr;
+    if (t_counting && ++t_made == t_failing)
         return nullptr;
     return malloc(bytes != 0 ? bytes : 1);
 }
@@ -30,6 +36,20 @@ FailingAllocations::FailingAllocations(size_t bytes) {
 
 FailingAllocations::~FailingAllocations() {
     s_failingFrom.store(SIZE_MAX, std::memory_order_relaxed);
+}
+
+FailingNthAllocation::FailingNthAllocation(size_t nth) {
+    t_made = 0;
+    t_failing = nth;
+    t_counting = true;
+}
+
+FailingNthAllocation::~FailingNthAllocation() {
+    t_counting = false;
+}
+
+size_t FailingNthAllocation::made() const {
+    return t_made;
 }
 
 void* operator new(size_t bytes) {

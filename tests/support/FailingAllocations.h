@@ -14,4 +14,17 @@ public:
     FailingAllocations& operator=(const FailingAllocations&) = delete;
 };
 
+// While one lives, the `nth` allocation through operator new on the thread that made it (counting from 1)
+// finds no memory, as FailingAllocations' do; 0 fails none. Allocations on other threads go on as usual.
+class FailingNthAllocation {
+public:
+    explicit FailingNthAllocation(size_t nth);
+    ~FailingNthAllocation();
+    FailingNthAllocation(const FailingNthAllocation&) = delete;
+    FailingNthAllocation& operator=(const FailingNthAllocation&) = delete;
+
+    // How many allocations this thread has made since.
+    size_t made() const;
+};
+
 #endif

@@ -38,18 +38,12 @@ std::mutex& unpackMutex() {
     return *mutex;
 }
 
-const char* lastPart(const char* name) {
-    const char* slash = strrchr(name, '/');
-    return slash != nullptr ? slash + 1 : name;
-}
-
-// An entry may only name something inside the folder, must fit the name buffer, and may take neither the
-// temporary name, which the next sweep would delete, nor pass through the journal's.
+// An entry may only name something inside the folder, must fit the name buffer, and may pass through
+// neither the temporary name, which the next sweep would delete, nor the journal's, in any letter case.
 bool isSafeEntryName(const char* name, uLong length) {
     if (length == 0 || length >= kEntryNameBufferSize || strlen(name) != length)
         return false;
-    return staysInside(name) && strchr(name, '\\') == nullptr &&
-           strcmp(lastPart(name), kUnpackingPartName) != 0 && !isInUnpackJournal(name);
+    return staysInside(name) && strchr(name, '\\') == nullptr && !isUnpackersOwnName(name);
 }
 
 // "version.zelvo" in the folder itself, also spelt "./version.zelvo"; not one in a sub-folder.
@@ -164,13 +158,20 @@ bool writeCurrentEntry(unzFile zip, const std::string& part) {
     return written;
 }
 
-// The written entry `name` into its place, recorded first.
+// The written entry `name` into its place, recorded first and noted after. The temporary file goes
+// whatever fails, out of memory too.
 bool putInPlace(UnpackJournal& journal, const std::string& folder, const std::string& name,
                 const std::string& part) {
-    if (journal.recordFile(normalName(name)) && replaceWith(part, folder + name))
-        return true;
-    remove(part.c_str());
-    return false;
+    bool placed = false;
+    try {
+        const std::string normal = normalName(name);
+        placed = journal.recordFile(normal) && replaceWith(part, folder + name) && journal.notePlaced(normal);
+    } catch (const std::bad_alloc&) {
+        placed = false;
+    }
+    if (!placed)
+        remove(part.c_str());
+    return placed;
 }
 
 // Every file the unpacking wrote, the held-back version file among them, on the disk before the version
@@ -243,6 +244,29 @@ bool recoverLocked(const std::string& folder) {
     return undoUnpackJournal(folder);
 }
 
+bool unpackLocked(const std::string& archivePath, const std::string& folder) {
+    if (!recoverLocked(folder))
+        return false;
+    unzFile zip = unzOpen(archivePath.c_str());
+    if (zip == nullptr)
+        return isEmptyArchive(archivePath);
+    bool ok = false;
+    // Out of memory midway is a failed unpacking, undone at once like any other. The journal's list is
+    // closed before the undo: a file system that keeps an open deleted file under a hidden name (FUSE,
+    // NFS) would keep the journal's folder.
+    try {
+        UnpackJournal journal(folder);
+        ok = journal.open() && unpackEntries(zip, folder, journal) && journal.commit();
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    unzClose(zip);
+    // Undone as at a start, the sweep included: no temporary name outlives a failed unpacking.
+    if (!ok)
+        recoverLocked(folder);
+    return ok;
+}
+
 }  // namespace
 
 void makeFolder(const std::string& path) {
@@ -251,25 +275,13 @@ void makeFolder(const std::string& path) {
 }
 
 bool unpackArchive(const std::string& archivePath, const std::string& folder) {
-    std::lock_guard<std::mutex> lock(unpackMutex());
-    if (!recoverLocked(folder))
-        return false;
-    unzFile zip = unzOpen(archivePath.c_str());
-    if (zip == nullptr)
-        return isEmptyArchive(archivePath);
-    UnpackJournal journal(folder);
-    bool ok = false;
-    // Out of memory midway is a failed unpacking, undone at once like any other.
+    // Out of memory in the undo leaves the journal whole for the next start.
     try {
-        ok = journal.open() && unpackEntries(zip, folder, journal);
+        std::lock_guard<std::mutex> lock(unpackMutex());
+        return unpackLocked(archivePath, folder);
     } catch (const std::bad_alloc&) {
-        ok = false;
+        return false;
     }
-    unzClose(zip);
-    ok = ok && journal.commit();
-    if (!ok)
-        undoUnpackJournal(folder);
-    return ok;
 }
 
 void recoverInterruptedUnpack(const std::string& folder) {

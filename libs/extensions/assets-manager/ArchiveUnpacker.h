@@ -22,9 +22,9 @@ namespace extension {
 // journal cannot be undone, nothing is unpacked (false).
 //
 // The first failure fails the unpacking (false): an archive that cannot be opened or walked, an entry
-// name that would leave the folder, that the name buffer cannot hold, that takes the temporary name or
-// passes through the journal's, an entry that cannot be read, written or recorded (a full disk). An archive
-// without entries gives true.
+// name that would leave the folder, that the name buffer cannot hold, that passes through the temporary
+// name or the journal's in any letter case, an entry that cannot be read, written or recorded (a full
+// disk), running out of memory (which never leaves the function). An archive without entries gives true.
 bool unpackArchive(const std::string& archivePath, const std::string& folder);
 
 // Undoes the journal of an unpacking into `folder` that a killed run left behind and deletes its temporary

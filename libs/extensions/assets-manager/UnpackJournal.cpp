@@ -7,16 +7,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <vector>
 
+#include "support/file_calls/RelativePath.h"
 #include "support/file_calls/UnpackJournalName.h"
 #include "support/file_calls/WriteAll.h"
 
 namespace cocos2d {
 namespace extension {
-
-const char kUnpackingPartName[] = ".zelvo-unpacking";
 
 namespace {
 
@@ -34,6 +34,12 @@ std::string journalOf(const std::string& folder) {
     return folder + kUnpackJournalName + "/";
 }
 
+// What an archive entry may name. Anything else in a journal was written there through another spelling
+// of the journal's own name, and undoing it could reach outside the folder or into the journal itself.
+bool isUndoable(const std::string& name) {
+    return staysInside(name) && !isInUnpackJournal(name);
+}
+
 // The complete records of a list, in the order they were written.
 std::vector<std::string> readRecords(const std::string& path) {
     std::vector<std::string> records;
@@ -45,7 +51,7 @@ std::vector<std::string> readRecords(const std::string& path) {
         if (c != '\0') {
             record += static_cast<char>(c);
         } else {
-            if (record.size() > 1)
+            if (record.size() > 1 && isUndoable(record.substr(1)))
                 records.push_back(record);
             record.clear();
         }
@@ -70,7 +76,8 @@ bool restoreReplacedFiles(const std::string& folder, const std::string& files) {
     bool ok = !error;
     for (const fs::path& path : kept) {
         const std::string relative = path.lexically_relative(files).string();
-        ok = rename(path.c_str(), (folder + relative).c_str()) == 0 && ok;
+        if (isUndoable(relative))
+            ok = rename(path.c_str(), (folder + relative).c_str()) == 0 && ok;
     }
     return ok;
 }
@@ -141,7 +148,8 @@ bool keepCopy(const std::string& target, mode_t mode, const std::string& kept, c
 
 }  // namespace
 
-UnpackJournal::UnpackJournal(const std::string& folder) : _folder(folder), _journal(journalOf(folder)) {}
+UnpackJournal::UnpackJournal(const std::string& folder)
+    : _folder(folder), _journal(journalOf(folder)), _listPath(_journal + kListName) {}
 
 UnpackJournal::~UnpackJournal() {
     if (_list >= 0)
@@ -151,7 +159,7 @@ UnpackJournal::~UnpackJournal() {
 bool UnpackJournal::open() {
     if (mkdir(_journal.c_str(), 0700) != 0 || mkdir((_journal + kFilesName).c_str(), 0700) != 0)
         return false;
-    _list = ::open((_journal + kListName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    _list = ::open(_listPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
     return _list >= 0;
 }
 
@@ -161,15 +169,17 @@ bool UnpackJournal::append(char kind, const std::string& name) {
 }
 
 bool UnpackJournal::recordFile(const std::string& name) {
-    if (!_recorded.insert(name).second)
-        return true;
     const std::string target = _folder + name;
     struct stat existing;
     // Any answer but "not there" leaves unknown what the change would replace: it must not be made.
     if (lstat(target.c_str(), &existing) != 0)
         return errno == ENOENT && append(kAddedFile, name);
-    if (S_ISDIR(existing.st_mode))
-        return true;  // nothing to keep: putting a file in a folder's place fails
+    // Nothing to keep for a folder (putting a file in its place fails) nor for a file this unpacking put
+    // in place, whatever its spelling. Any other file is old and kept; doubt falls on keeping: vfat and
+    // exFAT make up inode numbers per cached inode, so the unpacking's own file may come back under a
+    // number it did not note, and is then kept as if old.
+    if (S_ISDIR(existing.st_mode) || _placed.count({existing.st_dev, existing.st_ino}) != 0)
+        return true;
     const std::string kept = _journal + kFilesName + name;
     for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
         mkdir((_journal + kFilesName + name.substr(0, slash)).c_str(), 0700);
@@ -180,8 +190,16 @@ bool UnpackJournal::recordFile(const std::string& name) {
     return refusesLinks(errno) && keepCopy(target, existing.st_mode, kept, _journal + kCopyName);
 }
 
+bool UnpackJournal::notePlaced(const std::string& name) {
+    struct stat placed;
+    if (lstat((_folder + name).c_str(), &placed) != 0)
+        return false;
+    _placed.insert({placed.st_dev, placed.st_ino});
+    return true;
+}
+
 bool UnpackJournal::recordFolder(const std::string& name) {
-    if (!_recorded.insert(name).second)
+    if (!_recordedFolders.insert(name).second)
         return true;
     struct stat existing;
     if (lstat((_folder + name).c_str(), &existing) == 0)
@@ -192,10 +210,14 @@ bool UnpackJournal::recordFolder(const std::string& name) {
 bool UnpackJournal::commit() {
     close(_list);
     _list = -1;
-    if (unlink((_journal + kListName).c_str()) != 0)
+    if (unlink(_listPath.c_str()) != 0)
         return false;
-    std::error_code ignored;
-    fs::remove_all(_journal, ignored);
+    try {
+        std::error_code ignored;
+        fs::remove_all(_journal, ignored);
+    } catch (const std::bad_alloc&) {
+        // Committed all the same; the next unpacking or start removes what is left.
+    }
     return true;
 }
 
@@ -219,14 +241,11 @@ bool undoUnpackJournal(const std::string& folder) {
                 ok = errno == ENOENT && ok;
         }
         ok = restoreReplacedFiles(folder, journal + kFilesName) && ok;
-        // Latest first, so a folder goes before the folder that holds it. The temporary file of an entry
-        // killed while being written would keep its folder.
+        // Latest first, so a folder goes before the folder that holds it; the temporary files that would
+        // keep one were swept before.
         for (auto record = records.rbegin(); record != records.rend(); ++record) {
-            if ((*record)[0] != kAddedFolder)
-                continue;
-            const std::string added = folder + record->substr(1);
-            unlink((added + "/" + kUnpackingPartName).c_str());
-            rmdir(added.c_str());
+            if ((*record)[0] == kAddedFolder)
+                rmdir((folder + record->substr(1)).c_str());
         }
         if (!ok || unlink(list.c_str()) != 0)
             return false;

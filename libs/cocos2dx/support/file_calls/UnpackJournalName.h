@@ -8,8 +8,15 @@ namespace cocos2d {
 // The folder in which an unpacking keeps, until it ends, what it replaces in the folder it unpacks into.
 // Nothing in it is ever found by name. Plain names without engine state: safe on any thread.
 extern const char kUnpackJournalName[];
+// The name every entry is written under, beside its place, before it replaces its file.
+extern const char kUnpackingPartName[];
+
+// Both tests take the name in any ASCII letter case, as a file system that ignores case (exFAT, vfat, an
+// ext4 folder with case folding) finds it.
 // True when a "/"-separated part of `path` is the journal's name.
 bool isInUnpackJournal(const std::string& path);
+// True when a "/"-separated part of `path` is the journal's or the temporary name.
+bool isUnpackersOwnName(const std::string& path);
 
 }  // namespace cocos2d
 
