@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 using e2e::ZelvoRun;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -355,6 +356,8 @@ TEST_F(FaultTest, AScriptEngineWithoutAContextSaysSoInTheLog) {
 
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Cocos2d: ScriptingCore: cannot create the script context\n"));
+    // The stop line is the last: nothing is drawn after it.
+    EXPECT_THAT(run.err, EndsWith("zelvo: stopping (the script engine cannot create its context)\n"));
 }
 
 }  // namespace
