@@ -356,7 +356,16 @@ TEST_F(FaultTest, AScriptEngineWithoutAContextSaysSoInTheLog) {
 
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Cocos2d: ScriptingCore: cannot create the script context\n"));
-    // The stop line is the last: nothing is drawn after it.
+}
+
+// The update check goes on after the stop and fails, but its dialog is not drawn.
+TEST_F(FaultTest, NothingIsDrawnAfterTheStopLine) {
+    e2e::ProcessLimits limits;
+    limits.fault = "context-refused";
+    const ZelvoRun run =
+        e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", documents()}, {"quit"}, limits);
+
+    EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_THAT(run.err, EndsWith("zelvo: stopping (the script engine cannot create its context)\n"));
 }
 
