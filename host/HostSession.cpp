@@ -92,9 +92,9 @@ HostSession::HostSession(int argc, const char* const* argv) : m_started(std::chr
 
 HostSession::~HostSession() {
     CCRunLoop::sharedRunLoop()->setFailureHandler(nullptr);
-    CCDirector::sharedDirector()->setAfterFrame(nullptr);
     m_control.close();
     if (m_frameHook != nullptr) {
+        CCDirector::sharedDirector()->setAfterFrame(nullptr);
         CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(m_frameHook);
         m_frameHook->release();
     }
