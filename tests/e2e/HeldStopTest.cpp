@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "XorData.h"
 #include "ZelvoProcess.h"
 
 using e2e::ZelvoRun;
@@ -21,12 +22,19 @@ namespace {
 const char kEndlessQuery[] =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c";
 
+// The bytes of a core.zelvo that runs `script`: scrambled, with the spare byte that becomes its end.
+std::string coreScript(const std::string& script) {
+    std::string bytes = script + "#";
+    xorData(&bytes[0], "QW_84kPa", static_cast<int>(bytes.size()), 8);
+    return bytes;
+}
+
 // The settings of a run in `folder` of the demo's bundle without a version to check, with `script` as its
-// main.js, then `more`.
+// `file` (main.js unless named), then `more`.
 std::vector<std::string> settings(const e2e::TempFolder& folder, const std::string& script,
-                                  const std::vector<std::string>& more) {
+                                  const std::vector<std::string>& more, const char* file = "main.js") {
     const std::string bundle = e2e::copyDemoBundle(folder.path(), {"version.zelvo"});
-    std::ofstream(bundle + "/main.js", std::ios::trunc) << script;
+    std::ofstream(bundle + "/" + file, std::ios::binary | std::ios::trunc) << script;
     std::vector<std::string> all = {"--bundle", bundle, "--documents", folder.path() + "/docs"};
     all.insert(all.end(), more.begin(), more.end());
     return all;
@@ -40,21 +48,28 @@ ZelvoRun ended(e2e::ZelvoProcess& process) {
 }
 
 TEST(HeldStopTest, AScriptOrQueryHoldingTheMainThreadEndsAtExitAfterAsAnyRunDoes) {
+    const std::string loop = "cc.log('held');\nfor (;;) {}\n";
     // Without a query that ends, nothing after it is logged: the stop cuts the script short, past its catch.
-    const std::string scripts[] = {
-        "cc.log('held');\nfor (;;) {}\n",
-        std::string("cc.log('held');\ntry { sqlite.query(3, '") + kEndlessQuery +
-            "'); } catch (e) { cc.log('caught ' + e); }\ncc.log('after');\n",
+    const struct {
+        const char* file;
+        std::string script;
+    } cases[] = {
+        {"main.js", loop},
+        {"main.js", std::string("cc.log('held');\ntry { sqlite.query(3, '") + kEndlessQuery +
+                        "'); } catch (e) { cc.log('caught ' + e); }\ncc.log('after');\n"},
+        // Evaluated from a text rather than run from a file.
+        {"core.zelvo", coreScript(loop)},
     };
-    for (const std::string& script : scripts) {
-        SCOPED_TRACE(script);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + (": " + c.script));
         e2e::TempFolder folder;
-        e2e::ZelvoProcess process(settings(folder, script, {"--exit-after", "2"}), {});
+        e2e::ZelvoProcess process(settings(folder, c.script, {"--exit-after", "2"}, c.file), {});
         const ZelvoRun run = ended(process);
 
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_THAT(run.lines("zelvo: stopping"), ElementsAre("zelvo: stopping (--exit-after)"));
         EXPECT_THAT(run.lines("js"), ElementsAre("js: held")) << run.err;
+        EXPECT_THAT(run.err, Not(HasSubstr("JS_FALSE"))) << run.err;
     }
 }
 

@@ -53,3 +53,7 @@ void jsb_request_stop_check() {
     if (s_watched != nullptr)
         JS_RequestInterruptCallback(s_watched);
 }
+
+bool jsb_ended_for_stop() {
+    return stopDue();
+}

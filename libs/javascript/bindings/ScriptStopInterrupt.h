@@ -12,5 +12,7 @@ void jsb_watch_for_stop(JSContext* cx);
 void jsb_unwatch_for_stop(JSContext* cx);
 // Any thread: asks the watched context, if any, to check for a due stop soon.
 void jsb_request_stop_check();
+// Main thread, once a script has failed: whether the stop ended it, which then says nothing of itself.
+bool jsb_ended_for_stop();
 
 #endif

@@ -250,7 +250,10 @@ bool ScriptingCore::evalString(const char* text, JS::Value* out, const char*, JS
         chars[i] = static_cast<unsigned char>(text[i]);
     }
     if (!runSource<char16_t>(cx, global, nullptr, chars.data(), length, out)) {
-        fputs("(evaluatedOK == JS_FALSE)\n", stderr);
+        // A script cut short for a due stop says nothing.
+        if (!jsb_ended_for_stop()) {
+            fputs("(evaluatedOK == JS_FALSE)\n", stderr);
+        }
         return false;
     }
     return true;
