@@ -1,5 +1,7 @@
 #include "CppSQLite3.h"
 
+#include "platform/CCRunLoop.h"
+
 namespace {
 
 // Every database of the game is encrypted with this passphrase; the files use SQLCipher's defaults.
@@ -7,6 +9,14 @@ const char kDatabaseKey[] = "Hq4TzR8mLw2NcV6xPb9KsD3fGj7YtA5eUo1WnM0rQi8ZkC4vXp2
 const int kDatabaseKeyLength = sizeof(kDatabaseKey) - 1;
 
 const int kDefaultBusyTimeoutMs = 60000;
+
+// How many virtual machine steps a statement takes between two looks at the stop.
+const int kStopCheckSteps = 1000;
+
+// A statement that holds the main thread gives up, as SQLITE_INTERRUPT, once a stop is due.
+int giveUpForStop(void*) {
+    return cocos2d::CCRunLoop::sharedRunLoop()->isStopDue() ? 1 : 0;
+}
 
 // Releases a statement whose step failed. The legacy prepare makes the step report a generic error; the
 // finalize gives the specific one, so that is what is thrown.
@@ -215,6 +225,7 @@ void CppSQLite3DB::open(const char* file) {
     // The key is not checked here: SQLCipher checks it when the first page is read.
     sqlite3_key(mpDB, kDatabaseKey, kDatabaseKeyLength);
     sqlite3_busy_timeout(mpDB, mnBusyTimeoutMs);
+    sqlite3_progress_handler(mpDB, kStopCheckSteps, giveUpForStop, nullptr);
 }
 
 sqlite3_stmt* CppSQLite3DB::compile(const char* sql) {

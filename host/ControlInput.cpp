@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "DueStop.h"
 #include "GUI/CCEditBox/CCEditBox.h"
 #include "TextScreen.h"
 #include "UIKit.h"
@@ -348,6 +349,8 @@ void ControlInput::handOver(const std::shared_ptr<Channel>& channel) {
             channel->changed.notify_all();
         });
     });
+    if (isQuit(line))
+        m_stop->due();
 }
 
 void ControlInput::endNow(const std::shared_ptr<Channel>& channel, const char* why) {
@@ -363,6 +366,7 @@ void ControlInput::endNow(const std::shared_ptr<Channel>& channel, const char* w
             report("control: wait-for " + quoted(awaited) + " dropped");
         execute("quit", [] {});
     });
+    m_stop->due();
 }
 
 void ControlInput::close() {
@@ -394,6 +398,8 @@ bool ControlInput::isQuit(const std::string& line) {
 }
 
 void ControlInput::execute(const std::string& line, std::function<void()> done) {
+    if (isQuit(line))
+        m_stop->begun();
     // What the command writes starts on a line of its own.
     m_screen->endLine();
     // A line beyond the bound was cut short as it was read: no command, whatever it begins with.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class DueStop;
 class TextScreen;
 
 // Line commands for the running application, from standard input or a file. A reader thread posts the
@@ -21,7 +22,8 @@ public:
     // and the line is answered as an unknown command.
     static const size_t kMaxLineBytes = 64 * 1024;
 
-    explicit ControlInput(TextScreen* screen) : m_screen(screen) {}
+    // A quit handed to the main thread makes `stop` due; the main thread taking it up begins it.
+    ControlInput(TextScreen* screen, DueStop* stop) : m_screen(screen), m_stop(stop) {}
     ~ControlInput();
     ControlInput(const ControlInput&) = delete;
     ControlInput& operator=(const ControlInput&) = delete;
@@ -67,6 +69,7 @@ private:
     void endNow(const std::shared_ptr<Channel>& channel, const char* why);
 
     TextScreen* m_screen;
+    DueStop* m_stop;
     FILE* m_source = nullptr;
     std::shared_ptr<Channel> m_channel;
 };

@@ -94,6 +94,7 @@ HostSession::~HostSession() {
     CCRunLoop::sharedRunLoop()->setFailureHandler(nullptr);
     m_control.close();
     if (m_frameHook != nullptr) {
+        CCDirector::sharedDirector()->setAfterFrame(nullptr);
         CCDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(m_frameHook);
         m_frameHook->release();
     }
@@ -175,6 +176,13 @@ bool HostSession::prepare(int argc, const char* const* argv) {
         stopAtOnce(why);
     });
 
+    // Also the launch's own script may hold the main thread.
+    if (m_settings.exitAfterSeconds > 0 || !m_settings.control.empty())
+        m_dueStop.start(m_settings.exitAfterSeconds > 0
+                            ? m_started + std::chrono::duration_cast<DueStop::Clock::duration>(
+                                              std::chrono::duration<double>(m_settings.exitAfterSeconds))
+                            : DueStop::Clock::time_point::max());
+
     // UIApplicationMain queues the launch after this task, so the task's own post runs after the launch.
     CCRunLoop::sharedRunLoop()->post(
         [this] { CCRunLoop::sharedRunLoop()->post([this] { startServices(); }); });
@@ -196,6 +204,8 @@ void HostSession::startServices() {
     m_frameHook = new FrameHook([this] { everyFrame(); });
     // Last in the tick: it reads what the frame's updates changed.
     CCDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(m_frameHook, INT_MAX, false);
+    // A paused director's frames count too, though its scheduler does not tick.
+    CCDirector::sharedDirector()->setAfterFrame([this] { afterFrame(); });
     if (m_settings.exitAfterSeconds > 0) {
         m_exitTimer = CCRunLoop::sharedRunLoop()->addTimer(0.05, [this] {
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_started;
@@ -210,6 +220,9 @@ void HostSession::everyFrame() {
     if (!scriptContextMade())
         return;
     m_screen.refresh();
+}
+
+void HostSession::afterFrame() {
     if (m_settings.exitAfterFrames > 0 &&
         CCDirector::sharedDirector()->getTotalFrames() >= m_settings.exitAfterFrames)
         stop("--exit-after-frames", 0);
@@ -219,8 +232,9 @@ void HostSession::stop(const char* why, int status) {
     if (m_stopping)
         return;
     m_stopping = true;
+    m_dueStop.begun();
     m_exitStatus = status;
-    m_screen.endLine();
+    m_screen.close();
     complain(std::string("stopping (") + why + ")");
     UIApplication::sharedApplication()->terminate();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ControlInput.h"
+#include "DueStop.h"
 #include "HostSettings.h"
 #include "TextScreen.h"
 
@@ -32,6 +33,7 @@ private:
     // Main thread, after the launch.
     void startServices();
     void everyFrame();
+    void afterFrame();
     // False, and the run stopped with status 1, when the script engine has no context.
     bool scriptContextMade();
     // Ends the application loop with one line; the process then exits with `status`.
@@ -42,7 +44,8 @@ private:
     int m_exitStatus = 0;
     std::chrono::steady_clock::time_point m_started;
     TextScreen m_screen;
-    ControlInput m_control{&m_screen};
+    DueStop m_dueStop;
+    ControlInput m_control{&m_screen, &m_dueStop};
     cocos2d::CCObject* m_frameHook = nullptr;
     int m_exitTimer = 0;
     bool m_stopping = false;

@@ -146,6 +146,8 @@ void TextScreen::refresh() {
 }
 
 void TextScreen::show(std::string labels) {
+    if (m_closed)
+        return;
     std::vector<std::string> texts;
     if (!labels.empty())
         texts.push_back(std::move(labels));
@@ -195,6 +197,11 @@ void TextScreen::endLine() {
     if (m_lineOpen)
         fputc('\n', stderr);
     m_lineOpen = false;
+}
+
+void TextScreen::close() {
+    endLine();
+    m_closed = true;
 }
 
 bool TextScreen::topmostMenuItem(CCPoint* centre) {

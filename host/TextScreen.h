@@ -42,6 +42,8 @@ public:
     bool stopWaiting(std::string* text);
     // Ends a percentage line that a terminal shows redrawn in place, before other output follows.
     void endLine();
+    // Ends the line, and shows nothing more: the run is stopping.
+    void close();
 
     // A text as the line shows it: a line break as "\n", every other control byte as "\xHH".
     static std::string shown(const std::string& text);
@@ -61,6 +63,7 @@ private:
     const bool m_terminal;
     bool m_lineOpen = false;
     bool m_listening = false;
+    bool m_closed = false;
     std::vector<std::string> m_boxes;  // title, message, title, message, ...
     std::string m_line;
     std::string m_awaited;

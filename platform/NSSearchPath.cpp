@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/CCFileUtils.h"
+
 namespace {
 
 std::string home() {
@@ -9,8 +11,13 @@ std::string home() {
     return value != nullptr && value[0] != '\0' ? value : std::string();
 }
 
+// Until it is set: the engine's Documents folder, without its trailing slash.
 std::string& documentDirectory() {
-    static std::string path = home().empty() ? "/tmp/Documents" : home() + "/Documents";
+    static std::string path = [] {
+        std::string writable = cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath();
+        writable.pop_back();
+        return writable;
+    }();
     return path;
 }
 

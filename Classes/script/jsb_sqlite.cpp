@@ -7,12 +7,19 @@
 #include "TempManager.h"
 #include "js_manual_conversions.h"
 #include "jsb_frame.h"
+#include "platform/CCRunLoop.h"
 
 namespace {
 
 // A message made by SQLite's formatter is null only when it ran out of memory.
 const char* messageOf(const CppSQLite3Exception& e) {
     return e.errorMessage() ? e.errorMessage() : "SQLITE_NOMEM: out of memory";
+}
+
+// A statement given up for a due stop ends the script quietly and beyond any catch, as the stop's interrupt
+// ends one.
+bool givenUpForStop(const CppSQLite3Exception& e) {
+    return e.errorCode() == SQLITE_INTERRUPT && cocos2d::CCRunLoop::sharedRunLoop()->isStopDue();
 }
 
 // Runs sql on the store that the database number names (1 game, 2 per-user, 3 config), building the
@@ -56,6 +63,8 @@ bool JSB_sqliteQuery(JSContext* cx, uint32_t argc, JS::Value* vp) {
         }
         return jsb_set_utf8_result(cx, text, args.rval());
     } catch (const CppSQLite3Exception& e) {
+        if (givenUpForStop(e))
+            return false;
         JSB_PRECONDITION2(false, cx, messageOf(e));
     } catch (const std::bad_alloc&) {
         // A result too large for memory fails the call, never the process.
@@ -81,6 +90,8 @@ bool JSB_sqliteUpdate(JSContext* cx, uint32_t argc, JS::Value* vp) {
             return true;
         }
     } catch (const CppSQLite3Exception& e) {
+        if (givenUpForStop(e))
+            return false;
         JSB_PRECONDITION2(false, cx, messageOf(e));
     }
     args.rval().set(int_to_jsval(cx, changed));
@@ -101,6 +112,8 @@ bool JSB_sqliteInitData(JSContext* cx, uint32_t argc, JS::Value* vp) {
     try {
         DataManager::getInstance()->init(a, b, c);
     } catch (const CppSQLite3Exception& e) {
+        if (givenUpForStop(e))
+            return false;
         JSB_PRECONDITION2(false, cx, messageOf(e));
     }
     args.rval().setNull();

@@ -172,6 +172,8 @@ void CCDirector::mainLoop() {
     if (m_bInvalid) return;
     drawScene();
     CCAutoreleasePool::sharedPool()->drain();
+    if (m_afterFrame)
+        m_afterFrame();
 }
 
 }  // namespace cocos2d

@@ -1,6 +1,7 @@
 #ifndef CC_DIRECTOR_H
 #define CC_DIRECTOR_H
 
+#include <functional>
 #include <vector>
 
 #include "cocoa/CCGeometry.h"
@@ -66,6 +67,8 @@ public:
 
     // One frame.
     void mainLoop();
+    // Called after every frame drawn, paused or not; null for none.
+    void setAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
     float getDeltaTime() const { return m_fDeltaTime; }
     unsigned int getTotalFrames() const { return m_uTotalFrames; }
     bool isPurgeScheduled() const { return m_bPurgeDirectorInNextLoop; }
@@ -97,6 +100,7 @@ private:
     double m_dLastUpdate = 0;
     float m_fDeltaTime = 0;
     unsigned int m_uTotalFrames = 0;
+    std::function<void()> m_afterFrame;
 };
 
 }  // namespace cocos2d

@@ -2,8 +2,11 @@
 //   context-refused        the script engine cannot make its context (JS_NewContext gives null)
 //   context-out-of-memory  making the context runs out of memory (JS_NewContext throws std::bad_alloc)
 //   threads-refused        no std::thread starts from the main thread (see RefusedThreadStarts)
+//   statement-held         preparing an SQL statement whose text holds "held" never returns: a native call
+//                          that holds the main thread
 // Anything else passes every call on.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +17,8 @@
 
 struct JSContext;
 struct JSRuntime;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace {
 
@@ -35,4 +40,15 @@ JSContext* JS_NewContext(uint32_t maxBytes, JSRuntime* parent) {
     typedef JSContext* (*Real)(uint32_t, JSRuntime*);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_Z13JS_NewContextjP9JSRuntime"));
     return real(maxBytes, parent);
+}
+
+extern "C" int sqlite3_prepare(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** statement,
+                               const char** tail) {
+    if (faultIs("statement-held") && strstr(sql, "held") != nullptr) {
+        for (;;)
+            pause();
+    }
+    typedef int (*Real)(sqlite3*, const char*, int, sqlite3_stmt**, const char**);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "sqlite3_prepare"));
+    return real(db, sql, bytes, statement, tail);
 }

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 using e2e::ZelvoRun;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -355,6 +356,17 @@ TEST_F(FaultTest, AScriptEngineWithoutAContextSaysSoInTheLog) {
 
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Cocos2d: ScriptingCore: cannot create the script context\n"));
+}
+
+// The update check goes on after the stop and fails, but its dialog is not drawn.
+TEST_F(FaultTest, NothingIsDrawnAfterTheStopLine) {
+    e2e::ProcessLimits limits;
+    limits.fault = "context-refused";
+    const ZelvoRun run =
+        e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", documents()}, {"quit"}, limits);
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, EndsWith("zelvo: stopping (the script engine cannot create its context)\n"));
 }
 
 }  // namespace

@@ -81,4 +81,20 @@ TEST(DocumentsFolderTest, ATestFileThatCannotBeRemovedIsNamed) {
     EXPECT_THAT(failure, testing::EndsWith("\" failed: Operation not permitted"));
 }
 
+// The engine and the platform have a Documents folder of their own until the host sets the one in use:
+// a run makes only that one, not the default in the home folder.
+TEST(DocumentsFolderTest, ARunMakesNoFolderButTheOneInUse) {
+    e2e::TempFolder folder;
+    const std::string home = folder.path() + "/home";
+    fs::create_directory(home);
+    const e2e::ScopedVariable homeVariable("HOME", home);
+    const e2e::ZelvoRun run =
+        e2e::runZelvo({"--bundle", ZELVO_DEMO_DIR "/bundle", "--documents", folder.path() + "/docs"},
+                      {"wait-for main.js of the bundle", "quit"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_empty(home));
+    EXPECT_TRUE(fs::is_directory(folder.path() + "/docs"));
+}
+
 }  // namespace

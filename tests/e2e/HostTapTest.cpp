@@ -10,6 +10,7 @@
 
 #include "CCDirector.h"
 #include "ControlInput.h"
+#include "DueStop.h"
 #include "TextScreen.h"
 #include "UIKit.h"
 #include "ZNativeUtils.h"
@@ -59,7 +60,8 @@ protected:
     std::shared_ptr<EAGLView> glView;
     GameTouches game;
     TextScreen screen;
-    ControlInput control{&screen};
+    DueStop stop;
+    ControlInput control{&screen, &stop};
 };
 
 TEST_F(HostTapTest, WebViewTakesTapsOnItsPageAndAroundItAndTheGameGetsTheRest) {

@@ -18,6 +18,7 @@
 #include "assets-manager/UnpackJournal.h"
 #include "ZelvoProcess.h"
 
+using e2e::ScopedVariable;
 using e2e::ZelvoRun;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -25,22 +26,6 @@ using testing::Not;
 using testing::StartsWith;
 
 namespace {
-
-// A variable of the test's own environment, which the shell inherits, for as long as the object lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const std::string& name, const std::string& value) : m_name(name) {
-        if (!name.empty())
-            setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (!m_name.empty())
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-};
 
 std::string repeated(const std::string& text, int times) {
     std::string result;
@@ -290,14 +275,7 @@ TEST(ShellOutputTest, AtATerminalQuitAndCtrlDEndAWaitAtOnceAndOtherLinesWaitThei
     options.packages = ZELVO_DEMO_DIR "/packages";
     std::string error;
     ASSERT_TRUE(server.start(options, 0, &error)) << error;
-    const struct {
-        const char* typed;
-        const char* line;  // said before the wait-for is dropped; null: nothing
-    } cases[] = {
-        {"quit\n", nullptr},
-        {"\x04", "control: end of input"},
-    };
-    for (const auto& c : cases) {
+    for (const e2e::TerminalEnd& c : e2e::kTerminalEnds) {
         SCOPED_TRACE(c.typed);
         e2e::TempFolder folder;
         const ZelvoRun run = e2e::runZelvoAtTerminal(
@@ -311,8 +289,8 @@ TEST(ShellOutputTest, AtATerminalQuitAndCtrlDEndAWaitAtOnceAndOtherLinesWaitThei
         const size_t dialog = run.out.find("screen: 发现新资源啦");
         ASSERT_NE(dialog, std::string::npos) << run.out;
         EXPECT_GT(run.out.find("status: frames"), dialog) << run.out;
-        EXPECT_THAT(run.out, HasSubstr(std::string(c.line != nullptr ? c.line : "") +
-                                       (c.line != nullptr ? "\r\n" : "") +
+        EXPECT_THAT(run.out, HasSubstr(std::string(c.said != nullptr ? c.said : "") +
+                                       (c.said != nullptr ? "\r\n" : "") +
                                        "control: wait-for \"never shown\" dropped\r\n"));
         EXPECT_THAT(run.out, Not(HasSubstr("stopping (--exit-after)")));
     }

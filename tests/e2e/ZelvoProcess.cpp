@@ -29,6 +29,24 @@ TempFolder::~TempFolder() {
     fs::remove_all(m_path, ignored);
 }
 
+ScopedVariable::ScopedVariable(const std::string& name, const std::string& value) : m_name(name) {
+    if (name.empty())
+        return;
+    const char* was = getenv(name.c_str());
+    m_wasSet = was != nullptr;
+    m_was = m_wasSet ? was : "";
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (m_name.empty())
+        return;
+    if (m_wasSet)
+        setenv(m_name.c_str(), m_was.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
 std::string copyDemoBundle(const std::string& into, const std::vector<std::string>& leaveOut) {
     const std::string bundle = into + "/bundle";
     fs::copy(ZELVO_DEMO_DIR "/bundle", bundle, fs::copy_options::recursive);

@@ -24,6 +24,21 @@ private:
     std::string m_path;
 };
 
+// A variable of the test's own environment, which the shell inherits, for as long as the object lives;
+// then it is as it was. An empty name sets none.
+class ScopedVariable {
+public:
+    ScopedVariable(const std::string& name, const std::string& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string m_name;
+    bool m_wasSet = false;
+    std::string m_was;
+};
+
 // A copy of the demo bundle, without the files named.
 std::string copyDemoBundle(const std::string& into, const std::vector<std::string>& leaveOut);
 
@@ -90,6 +105,14 @@ struct Typing {
     std::string after;
     std::string typed;
 };
+
+// The two ways a person at a terminal ends a run at once, each with what the shell says first (null:
+// nothing).
+struct TerminalEnd {
+    const char* typed;
+    const char* said;
+};
+const TerminalEnd kTerminalEnds[] = {{"quit\n", nullptr}, {"\x04", "control: end of input"}};
 
 // As a person at a terminal runs it: standard input, output and error on one pseudo-terminal, the control
 // input read from it (--control -), each typing written to it in turn; otherwise as runZelvo. `out` is

@@ -75,7 +75,8 @@ TEST_F(FileUtilsTest, DefaultsAndRelativeFoldersComeFromHomeAndTheWorkingDirecto
         unsetenv("HOME");
     }
     EXPECT_EQ(fresh.getWritablePath(), root_ + "home/Documents/");
-    EXPECT_TRUE(fs::is_directory(root_ + "home/Documents"));
+    // Only a folder set for use is made.
+    EXPECT_FALSE(fs::exists(root_ + "home/Documents"));
     EXPECT_EQ(fresh.getBundleRoot(), cwd);
     fresh.setBundleRoot("Resources");
     EXPECT_EQ(fresh.getBundleRoot(), cwd + "Resources/");

@@ -1,6 +1,7 @@
 #ifndef CC_RUN_LOOP_H
 #define CC_RUN_LOOP_H
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,6 +30,11 @@ public:
 
     void post(std::function<void()> task);  // any thread
     void stop();                            // any thread
+
+    // Any thread: a stop is due while the main thread is held. Long work on the main thread (a script, a
+    // query) reads it to give up, so that the loop gets to the stop.
+    void setStopDue(bool due) { m_stopDue = due; }
+    bool isStopDue() const { return m_stopDue; }
 
     // Any thread, without allocating: the run cannot go on ("reason: detail", or the reason alone). Until
     // the loop has taken it, later failures are dropped; the loop takes it before anything else, even with
@@ -76,6 +82,7 @@ private:
     bool m_stopRequested = false;
     bool m_failed = false;
     char m_failure[256] = "";
+    std::atomic<bool> m_stopDue{false};
 };
 
 // The body of a worker thread: std::bad_alloc leaving it fails the run, naming `thread`, instead of

@@ -21,6 +21,7 @@
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
+#include "ScriptStopInterrupt.h"
 #include "XMLHTTPRequest.h"
 #include "jsb_frame.h"
 #include "jsb_proxy.h"
@@ -188,6 +189,7 @@ void ScriptingCore::destroyContext() {
     if (!m_cx) {
         return;
     }
+    jsb_unwatch_for_stop(m_cx);
     // Every root must go before its context, and nothing (schedules, tables, requests) may call into it
     // afterwards.
     ScriptTableSource::dropAll();
@@ -226,6 +228,8 @@ void ScriptingCore::createGlobalContext() {
     }
     // The context stays in the global's realm, so native code may call into scripts without entering it.
     m_outerRealm = JS::EnterRealm(m_cx, m_global);
+    // Made again at every reset: each context is watched.
+    jsb_watch_for_stop(m_cx);
     // By index: a callback may append further callbacks.
     for (size_t i = 0; i < m_callbacks.size(); ++i) {
         m_callbacks[i](m_cx, m_global);
@@ -246,7 +250,10 @@ bool ScriptingCore::evalString(const char* text, JS::Value* out, const char*, JS
         chars[i] = static_cast<unsigned char>(text[i]);
     }
     if (!runSource<char16_t>(cx, global, nullptr, chars.data(), length, out)) {
-        fputs("(evaluatedOK == JS_FALSE)\n", stderr);
+        // A script cut short for a due stop says nothing.
+        if (!jsb_ended_for_stop()) {
+            fputs("(evaluatedOK == JS_FALSE)\n", stderr);
+        }
         return false;
     }
     return true;

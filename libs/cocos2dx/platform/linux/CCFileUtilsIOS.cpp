@@ -55,7 +55,8 @@ CCFileUtils* CCFileUtils::sharedFileUtils() {
 
 CCFileUtilsIOS::CCFileUtilsIOS() {
     setBundleRoot(std::string());
-    setDocumentsPath(defaultDocumentsPath());
+    // Not made here: only the folder set for use is.
+    m_strWritablePath = absoluteFolder(defaultDocumentsPath());
 }
 
 void CCFileUtilsIOS::setBundleRoot(const std::string& path) {
