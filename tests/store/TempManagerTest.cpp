@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FileCopy.h"
 #include "StoreTestSupport.h"
 #include "TempManager.h"
 
@@ -254,6 +257,29 @@ TEST_F(TempManagerTest, LeftoverTemporaryCopiesGoUnlessACopyHoldsThem) {
     EXPECT_EQ(folderListing(folders_.documents()),
               (Names{"config_enc.db", "game_enc.db", "game_enc.db-a1B2c3", "game_enc.db.Held00",
                      "game_enc.db.keep", "jsb.sqlite.a1B2c3"}));
+}
+
+TEST_F(TempManagerTest, AnotherProcesssSweepNeverTakesACopyUnderWay) {
+    // Large enough that the sweep below meets the copy while it is being written.
+    const std::string replacement(16 << 20, 'r');
+    writeFile(folders_.tmpdir("game_enc.db"), replacement);
+    std::atomic<bool> copying{true};
+    std::thread sweeper([&] {
+        while (copying) {
+            removeLeftoverCopies(folders_.documents("game_enc.db"));
+        }
+    });
+    const std::string outcome = runInChild([] {
+        try {
+            return std::string(TempManager::copyToWritablePath("game_enc.db") ? "copied" : "kept");
+        } catch (const CppSQLite3Exception& e) {
+            return std::string(e.errorMessage());
+        }
+    });
+    copying = false;
+    sweeper.join();
+    EXPECT_EQ(outcome, "copied");
+    EXPECT_TRUE(fileBytes(folders_.documents("game_enc.db")) == replacement);
 }
 
 TEST_F(TempManagerTest, UpdateGivesSQLiteChangeCount) {
