@@ -123,12 +123,14 @@ void removeLeftoverCopies(const std::string& target) {
             continue;
         }
         const std::string path = folder + entry->d_name;
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // Without O_NONBLOCK a FIFO of such a name would hold the open for good; only a file is a copy.
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) {
             continue;
         }
+        struct stat status;
         // A copy under way holds its lock until its name is gone.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
             unlink(path.c_str());
         }
         close(fd);

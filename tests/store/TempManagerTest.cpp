@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -250,12 +251,13 @@ TEST_F(TempManagerTest, LeftoverTemporaryCopiesGoUnlessACopyHoldsThem) {
                              "game_enc.db.keep", "game_enc.db-a1B2c3", "jsb.sqlite.a1B2c3"}) {
         writeFile(folders_.documents(name), "torn");
     }
+    ASSERT_EQ(mkfifo(folders_.documents("game_enc.db.Fifo00").c_str(), 0600), 0);
     const int held = open(folders_.documents("game_enc.db.Held00").c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     { TempManager store; }
     close(held);
     EXPECT_EQ(folderListing(folders_.documents()),
-              (Names{"config_enc.db", "game_enc.db", "game_enc.db-a1B2c3", "game_enc.db.Held00",
+              (Names{"config_enc.db", "game_enc.db", "game_enc.db-a1B2c3", "game_enc.db.Fifo00", "game_enc.db.Held00",
                      "game_enc.db.keep", "jsb.sqlite.a1B2c3"}));
 }
 
