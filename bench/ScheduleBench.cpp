@@ -1,8 +1,8 @@
 // Work found by target, at 10,000 and 100,000 items: script one-shot schedules on as many targets with one
-// function, scheduled and fired in a frame; update entries scheduled and unscheduled, as quick requests
-// do; actions started on as many nodes and stopped; 20,000 wrapped nodes destroyed at a frame's end
-// beside that many live script schedules. per_item is the time per item (per node for the last): it
-// stays about the same from the first row of a pair to the second.
+// function, and on one node with as many functions, scheduled and fired in a frame; update entries scheduled
+// and unscheduled, as quick requests do; actions started on as many nodes and stopped; 20,000 wrapped nodes
+// destroyed at a frame's end beside that many live script schedules. per_item is the time per item (per node
+// for the last): it stays about the same from the first row of a pair to the second.
 
 #include <benchmark/benchmark.h>
 
@@ -21,12 +21,13 @@ using namespace cocos2d;
 
 namespace {
 
-// A fresh script engine with a running scene, a function f and the director's scheduler.
+// A fresh script engine with a running scene, a node in it, a function f and the director's scheduler.
 void startScripts() {
     CCDirector::sharedDirector()->purgeDirector();
     engineScriptCore()->reset();
     engineScriptCore()->evalString(
-        "var scene = cc.Scene.create(); cc.Director.getInstance().runWithScene(scene);"
+        "var scene = cc.Scene.create(), node = cc.Node.create(); scene.addChild(node);"
+        "cc.Director.getInstance().runWithScene(scene);"
         "var scheduler = cc.Director.getInstance().getScheduler(), fired = 0;"
         "function f() { ++fired; }");
     CCDirector::sharedDirector()->mainLoop();
@@ -38,9 +39,9 @@ void countItems(benchmark::State& state, int64_t items) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_ScriptOneShotSchedulesOnDistinctTargets(benchmark::State& state) {
-    const std::string schedule = "for (var i = 0; i < " + std::to_string(state.range(0)) +
-                                 "; ++i) scheduler.scheduleCallbackForTarget({}, f, 0, 0)";
+// Runs the script `body` of a loop over i from 0 to the item count in a fresh engine, then one frame.
+void scheduleAndFire(benchmark::State& state, const std::string& body) {
+    const std::string schedule = "for (var i = 0; i < " + std::to_string(state.range(0)) + "; ++i) " + body;
     for (auto _ : state) {
         state.PauseTiming();
         startScripts();
@@ -49,6 +50,14 @@ void BM_ScriptOneShotSchedulesOnDistinctTargets(benchmark::State& state) {
         CCDirector::sharedDirector()->mainLoop();
     }
     countItems(state, state.range(0));
+}
+
+void BM_ScriptOneShotSchedulesOnDistinctTargets(benchmark::State& state) {
+    scheduleAndFire(state, "scheduler.scheduleCallbackForTarget({}, f, 0, 0)");
+}
+
+void BM_ScriptOneShotSchedulesOfDistinctFunctionsOnOneNode(benchmark::State& state) {
+    scheduleAndFire(state, "node.scheduleOnce(function () { ++fired; }, 0)");
 }
 
 void BM_UpdatesScheduledAndUnscheduled(benchmark::State& state) {
@@ -116,6 +125,10 @@ void BM_WrappedNodesDestroyedBesideLiveSchedules(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ScriptOneShotSchedulesOnDistinctTargets)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptOneShotSchedulesOfDistinctFunctionsOnOneNode)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdatesScheduledAndUnscheduled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActionsStartedAndStoppedOnDistinctNodes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WrappedNodesDestroyedBesideLiveSchedules)

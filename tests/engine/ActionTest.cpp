@@ -427,6 +427,42 @@ TEST_F(ActionTest, AnActionRunOnASecondNodeLeavesTheFirst) {
     EXPECT_TRUE(firstFreed);
 }
 
+TEST_F(ActionTest, AnActionInsideAnotherNeverStepsTheNodeThatTookItAfterThatNodeGoes) {
+    typedef std::function<CCAction*(CCMoveTo*)> Wrap;
+    const Wrap alone = [](CCMoveTo* move) { return move; };
+    const Wrap inSequence = [](CCMoveTo* move) {
+        return CCSequence::create(move, CCMoveTo::create(1, ccp(0, 0)), nullptr);
+    };
+    const Wrap repeated = [](CCMoveTo* move) { return CCRepeatForever::create(move); };
+    const struct {
+        const char* what;
+        Wrap first, second;  // how each node runs the one move
+    } cases[] = {
+        {"sequence, then alone", inSequence, alone},
+        {"repeat, then alone", repeated, alone},
+        {"alone, then in a sequence", alone, inSequence},
+        {"two sequences", inSequence, inSequence},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool secondFreed = false;
+        Probe* first = adopt(new Probe());
+        Probe* second = adopt(new Probe(&secondFreed));
+        CCMoveTo* move = CCMoveTo::create(1, ccp(100, 0));
+        first->runAction(c.first(move));
+        tick(0.1f, 2);
+        second->runAction(c.second(move));
+        tick(0.1f, 2);
+        EXPECT_GT(second->getPositionX(), 0.0f);
+        second->cleanup();
+        second->release();
+        EXPECT_TRUE(secondFreed);
+        tick(0.1f, 30);
+        first->stopAllActions();
+        first->release();
+    }
+}
+
 class DirectorActionTest : public ::testing::Test {
 protected:
     void frame() { frames.frame(); }

@@ -131,6 +131,17 @@ TEST_F(ScheduleTest, BothTablesListEveryScheduleUntilItGoes) {
     EXPECT_EQ(JSScheduleWrapper::getTargetsForFunction(scriptObject("g")).size(), 0u);
 }
 
+TEST_F(ScheduleTest, AScheduleIsFoundByItsObjectAndItsFunctionTogether) {
+    // The node holds more schedules than h, so h's own list is the one searched.
+    evalToString(
+        "function h() { probe.hit(this === node ? 'h node' : 'h target'); }"
+        "node.schedule(f, 1); node.schedule(g, 1); scheduler.scheduleCallbackForTarget(target, h, 1);"
+        "node.unschedule(h); node.schedule(h, 1)");
+    frames(10);
+    EXPECT_EQ(count("h node"), 1u);
+    EXPECT_EQ(count("h target"), 1u);
+}
+
 TEST_F(ScheduleTest, SchedulesAreFoundAfterTheCollectorMovesTheirObjects) {
     evalToString(
         "var moved = {}, h = function () { probe.hit('h'); };"

@@ -27,6 +27,12 @@ void setOpacityShare(CCNode* target, float share) {
     }
 }
 
+// An inner action that another node has started since runs there: only that node's run may step or stop
+// it, or a step would reach the node after it is gone.
+bool servesTarget(const CCAction* inner, const CCNode* target) {
+    return inner->getTarget() == target;
+}
+
 float totalDuration(const std::vector<CCFiniteTimeAction*>& actions) {
     float total = 0.0f;
     for (const CCFiniteTimeAction* action : actions)
@@ -117,7 +123,7 @@ CCSequence* CCSequence::create(CCFiniteTimeAction* action1, ...) {
 }
 
 void CCSequence::stopRunningAction() {
-    if (m_running >= 0)
+    if (m_running >= 0 && servesTarget(m_actions[m_running], m_pTarget))
         m_actions[m_running]->stop();
     m_running = -1;
 }
@@ -135,7 +141,7 @@ void CCSequence::update(float t) {
         ++current;
     // Actions passed over since the last update still get their final state before the next starts.
     while (m_running < current) {
-        if (m_running >= 0) {
+        if (m_running >= 0 && servesTarget(m_actions[m_running], m_pTarget)) {
             m_actions[m_running]->update(1.0f);
             m_actions[m_running]->stop();
         }
@@ -143,6 +149,8 @@ void CCSequence::update(float t) {
         m_actions[m_running]->startWithTarget(m_pTarget);
     }
     CCFiniteTimeAction* action = m_actions[current];
+    if (!servesTarget(action, m_pTarget))
+        return;
     const float begin = current == 0 ? 0.0f : m_ends[current - 1];
     const float duration = action->getDuration();
     action->update(t >= 1.0f || duration <= 0.0f ? 1.0f : clampUnit((now - begin) / duration));
@@ -172,6 +180,8 @@ void CCRepeatForever::startWithTarget(CCNode* target) {
 }
 
 void CCRepeatForever::step(float dt) {
+    if (!servesTarget(m_pInnerAction, m_pTarget))
+        return;
     m_pInnerAction->step(dt);
     // A target of null: this action was stopped from inside the step.
     if (!m_pInnerAction->isDone() || m_pTarget == nullptr)
@@ -185,7 +195,8 @@ void CCRepeatForever::step(float dt) {
 }
 
 void CCRepeatForever::stop() {
-    m_pInnerAction->stop();
+    if (servesTarget(m_pInnerAction, m_pTarget))
+        m_pInnerAction->stop();
     CCActionInterval::stop();
 }
 

@@ -105,6 +105,12 @@ void CCActionManager::stepElement(Element* element, float dt) {
         CCAction* action = element->actions[i];
         if (action == nullptr)
             continue;
+        // Started since on another node by an action that holds it, it runs there: stepped from here it
+        // would reach that node after it is gone.
+        if (action->getTarget() != target) {
+            removeActionAt(element, i);
+            continue;
+        }
         action->retain();
         action->step(dt);
         if (!element->removed && element->actions[i] == action && action->isDone()) {

@@ -49,14 +49,20 @@ public:
         place.entered = false;
     }
 
-    std::vector<JSScheduleWrapper*> find(JSObject* key) const {
-        std::vector<JSScheduleWrapper*> found;
+    // The list that holds the wrappers under key, and those under any other object of its hash; null
+    // when there is none.
+    const std::list<JSScheduleWrapper*>* listOf(JSObject* key) const {
         if (!key || !js::MovableCellHasher<JSObject*>::hasHash(key)) {
-            return found;
+            return nullptr;
         }
         auto it = m_lists.find(js::MovableCellHasher<JSObject*>::hash(key));
-        if (it != m_lists.end()) {
-            for (JSScheduleWrapper* wrapper : it->second) {
+        return it == m_lists.end() ? nullptr : &it->second;
+    }
+
+    std::vector<JSScheduleWrapper*> find(JSObject* key) const {
+        std::vector<JSScheduleWrapper*> found;
+        if (const std::list<JSScheduleWrapper*>* list = listOf(key)) {
+            for (JSScheduleWrapper* wrapper : *list) {
                 if ((wrapper->*m_key)() == key) {
                     found.push_back(wrapper);
                 }
@@ -175,6 +181,28 @@ std::vector<JSScheduleWrapper*> JSScheduleWrapper::getTargetsForObject(JSObject*
     return listed;
 }
 
+JSScheduleWrapper* JSScheduleWrapper::find(JSObject* target, JSObject* function, Kind kind) {
+    const std::list<JSScheduleWrapper*>* shorter = _schedObj_target_ht.listOf(target);
+    if (!shorter) {
+        return nullptr;
+    }
+    // One object may hold the schedules of many functions, and one function those of many objects.
+    if (kind == kSelector) {
+        const std::list<JSScheduleWrapper*>* underFunction = _schedFunc_target_ht.listOf(function);
+        if (!underFunction) {
+            return nullptr;
+        }
+        if (underFunction->size() < shorter->size()) {
+            shorter = underFunction;
+        }
+    }
+    auto found = std::find_if(shorter->begin(), shorter->end(), [&](JSScheduleWrapper* wrapper) {
+        return wrapper->m_underFunction.entered && wrapper->m_kind == kind &&
+               wrapper->getTarget() == target && (kind == kUpdate || wrapper->getFunction() == function);
+    });
+    return found == shorter->end() ? nullptr : *found;
+}
+
 void JSScheduleWrapper::removeAllTargets() {
     for (JSScheduleWrapper* wrapper : s_wrappers) {
         wrapper->leaveTables();
@@ -227,17 +255,6 @@ bool jsval_to_function(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject
     return true;
 }
 
-// The object's wrapper of that kind (and, for timers, that function), or null.
-JSScheduleWrapper* findWrapper(JSObject* target, JSObject* function, JSScheduleWrapper::Kind kind) {
-    for (JSScheduleWrapper* wrapper : JSScheduleWrapper::getTargetsForObject(target)) {
-        if (wrapper->getKind() == kind &&
-            (kind == JSScheduleWrapper::kUpdate || wrapper->getFunction() == function)) {
-            return wrapper;
-        }
-    }
-    return nullptr;
-}
-
 // A new wrapper in both tables, with one reference for the scheduler to take over; null, with the error
 // reported, when the engine has no memory for it.
 JSScheduleWrapper* newWrapper(JSContext* cx, JS::HandleObject function, JS::HandleObject target,
@@ -255,7 +272,8 @@ JSScheduleWrapper* newWrapper(JSContext* cx, JS::HandleObject function, JS::Hand
 bool scheduleTimer(JSContext* cx, CCScheduler* scheduler, JS::HandleObject target, JS::HandleObject function,
                    float interval, unsigned int repeat, float delay, bool paused, bool followsNode) {
     const SEL_SCHEDULE selector = schedule_selector(JSScheduleWrapper::scheduleFunc);
-    if (JSScheduleWrapper* existing = findWrapper(target, function, JSScheduleWrapper::kSelector)) {
+    if (JSScheduleWrapper* existing =
+            JSScheduleWrapper::find(target, function, JSScheduleWrapper::kSelector)) {
         scheduler->scheduleSelector(selector, existing, interval, repeat, delay, paused);
         return true;
     }
@@ -270,7 +288,8 @@ bool scheduleTimer(JSContext* cx, CCScheduler* scheduler, JS::HandleObject targe
 }
 
 void unscheduleTimer(JSObject* target, JSObject* function) {
-    if (JSScheduleWrapper* wrapper = findWrapper(target, function, JSScheduleWrapper::kSelector)) {
+    if (JSScheduleWrapper* wrapper =
+            JSScheduleWrapper::find(target, function, JSScheduleWrapper::kSelector)) {
         wrapper->unschedule();
     }
 }
@@ -342,7 +361,7 @@ bool scheduleNodeUpdate(JSContext* cx, CCNode* node, JS::HandleObject target) {
         return false;
     }
     if (!update.isObject() || !JS::IsCallable(&update.toObject()) ||
-        findWrapper(target, nullptr, JSScheduleWrapper::kUpdate)) {
+        JSScheduleWrapper::find(target, nullptr, JSScheduleWrapper::kUpdate)) {
         return true;
     }
     JS::RootedObject function(cx, &update.toObject());
@@ -381,7 +400,7 @@ bool js_cocos2dx_CCNode_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Value
         return false;
     }
     if (JSScheduleWrapper* wrapper =
-            findWrapper(&args.thisv().toObject(), nullptr, JSScheduleWrapper::kUpdate)) {
+            JSScheduleWrapper::find(&args.thisv().toObject(), nullptr, JSScheduleWrapper::kUpdate)) {
         wrapper->unschedule();
     }
     args.rval().setUndefined();

@@ -57,6 +57,8 @@ public:
     // The wrappers entered under a script function or a script object, in the order they were entered.
     static std::vector<JSScheduleWrapper*> getTargetsForFunction(JSObject* function);
     static std::vector<JSScheduleWrapper*> getTargetsForObject(JSObject* target);
+    // The object's wrapper of that kind (and, for timers, that function) in the tables, or null.
+    static JSScheduleWrapper* find(JSObject* target, JSObject* function, Kind kind);
     // Empties both tables without unscheduling anything.
     static void removeAllTargets();
     // Empties both tables and unschedules every wrapper, also one whose callback is running (it goes
