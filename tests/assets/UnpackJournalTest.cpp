@@ -84,18 +84,24 @@ TEST_F(AssetsTest, TheFirstRecordOfAPlaceCounts) {
     }
 }
 
-// A list that names what no archive entry may (written through another spelling of the journal's name):
-// those records are skipped, the rest is undone, and the journal goes, so later unpackings can run.
+// A list, or a kept file's name, that names what no archive entry may (written through another spelling of
+// the journal's name): those records are skipped, the rest is undone, and the journal goes, so later
+// unpackings can run.
 TEST_F(AssetsTest, AJournalRecordOutsideTheFolderIsSkipped) {
     const std::string folder = storage_ + "/";
     writeFile(documents_ + "victim.txt", "victim");
     writeFile(folder + "added.txt", "new");
-    fs::create_directories(folder + ".zelvo-journal/files");
+    writeFile(folder + "kept.txt", "new");
+    fs::create_directories(folder + ".zelvo-journal/files/.ZELVO-JOURNAL");
     const char list[] = "f../victim.txt\0f.zelvo-journal/changes\0fadded.txt";
     writeFile(folder + ".zelvo-journal/changes", std::string(list, sizeof list));
+    writeFile(folder + ".zelvo-journal/files/kept.txt", "old");
+    writeFile(folder + ".zelvo-journal/files/.ZELVO-JOURNAL/changes", "fkept.txt");
     EXPECT_TRUE(undoUnpackJournal(folder));
     EXPECT_EQ(readFile(documents_ + "victim.txt"), "victim");
     EXPECT_FALSE(fs::exists(folder + "added.txt"));
+    EXPECT_EQ(readFile(folder + "kept.txt"), "old");
+    EXPECT_FALSE(fs::exists(folder + ".ZELVO-JOURNAL"));
     EXPECT_FALSE(fs::exists(folder + ".zelvo-journal"));
 }
 

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AssetsTestSupport.h"
 #include "FolderSnapshot.h"
+#include "LinkRefusal.h"
 #include "assets-manager/ArchiveUnpacker.h"
 
 namespace fs = std::filesystem;
@@ -90,18 +92,25 @@ TEST_F(UnpackFileSystemTest, AFailedUnpackingLeavesTheFolderAsItWas) {
          {{"keep.txt", "old"}},
          {{"keep.txt", "new"}, {".ZELVO-JOURNAL/changes", std::string("f../victim.txt\0", 15)}}},
     };
-    for (const char* quirk : {static_cast<const char*>(nullptr), kCaseFolded, kOpenDeletedKept}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", " + (quirk != nullptr ? quirk : "plain"));
-            prepare(quirk, c.before);
-            std::vector<ZipEntry> entries = c.entries;
-            entries.push_back(broken);
-            const std::string archive = root_ + "/package.zip";
-            write(archive, makeZip(entries));
-            const std::map<std::string, std::string> before = folderSnapshot(folder_);
-            EXPECT_FALSE(cocos2d::extension::unpackArchive(archive, folder_));
-            EXPECT_EQ(folderSnapshot(folder_), before);
-            EXPECT_TRUE(fs::exists(documents_ + "victim.txt"));
+    for (const bool linksRefused : {false, true}) {
+        // exFAT and vfat also have no hard links: the journal keeps copies there.
+        std::optional<LinksRefused> refusal;
+        if (linksRefused)
+            refusal.emplace();
+        for (const char* quirk : {static_cast<const char*>(nullptr), kCaseFolded, kOpenDeletedKept}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + (quirk != nullptr ? quirk : "plain") +
+                             (linksRefused ? ", links refused" : ""));
+                prepare(quirk, c.before);
+                std::vector<ZipEntry> entries = c.entries;
+                entries.push_back(broken);
+                const std::string archive = root_ + "/package.zip";
+                write(archive, makeZip(entries));
+                const std::map<std::string, std::string> before = folderSnapshot(folder_);
+                EXPECT_FALSE(cocos2d::extension::unpackArchive(archive, folder_));
+                EXPECT_EQ(folderSnapshot(folder_), before);
+                EXPECT_TRUE(fs::exists(documents_ + "victim.txt"));
+            }
         }
     }
 }
