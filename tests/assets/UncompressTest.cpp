@@ -104,10 +104,13 @@ const UnpackCase kCases[] = {
     {"the journal's name", {{"ok.txt", "1"}, {".zelvo-journal/files/ok.txt", "x"}}, false, {}},
     {"the journal's name after ./", {{"ok.txt", "1"}, {"./.zelvo-journal", "x"}}, false, {}},
     {"the journal's name further in", {{"ok.txt", "1"}, {"a/.zelvo-journal/x", "x"}}, false, {}},
-    // A file system that ignores letter case takes these for the reserved names.
+    // A file system that ignores letter case, or drops trailing dots and spaces, takes these for the
+    // reserved names.
     {"the temporary name in capitals", {{"ok.txt", "1"}, {"a/.ZELVO-UNPACKING", "x"}}, false, {}},
     {"the temporary name as a folder", {{"ok.txt", "1"}, {".Zelvo-Unpacking/x", "x"}}, false, {}},
     {"the journal's name in capitals", {{"ok.txt", "1"}, {".ZELVO-JOURNAL/changes", "x"}}, false, {}},
+    {"the journal's name with a trailing dot", {{"ok.txt", "1"}, {".zelvo-journal./changes", "x"}}, false, {}},
+    {"the temporary name with trailing spaces", {{"ok.txt", "1"}, {"a/.zelvo-unpacking  ", "x"}}, false, {}},
     // The root version file goes in last, and only when everything else did; others are ordinary files.
     {"version file held back",
      {{"version.zelvo", "1.1"},

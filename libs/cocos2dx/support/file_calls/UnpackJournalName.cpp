@@ -13,8 +13,11 @@ char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// `name` is in lower case. ASCII only, whatever the locale.
+// `name` is in lower case. ASCII only, whatever the locale. Trailing dots and spaces go too, as exFAT and
+// vfat drop them from a name.
 bool isPartInAnyCase(const std::string& path, size_t start, size_t end, const char* name) {
+    while (end > start && (path[end - 1] == '.' || path[end - 1] == ' '))
+        --end;
     if (end - start != strlen(name))
         return false;
     for (size_t i = start; i < end; ++i) {

@@ -11,8 +11,8 @@ extern const char kUnpackJournalName[];
 // The name every entry is written under, beside its place, before it replaces its file.
 extern const char kUnpackingPartName[];
 
-// Both tests take the name in any ASCII letter case, as a file system that ignores case (exFAT, vfat, an
-// ext4 folder with case folding) finds it.
+// Both tests take the name in any ASCII letter case and with trailing dots or spaces, as a file system
+// that ignores case (exFAT, vfat, an ext4 folder with case folding) or drops those (exFAT, vfat) finds it.
 // True when a "/"-separated part of `path` is the journal's name.
 bool isInUnpackJournal(const std::string& path);
 // True when a "/"-separated part of `path` is the journal's or the temporary name.
