@@ -21,8 +21,7 @@ public:
     DueStop& operator=(const DueStop&) = delete;
 
     // Main thread: watches from now on; a stop is due by itself at `deadline` (Clock::time_point::max():
-    // never). Without a thread of its own
-    // (it cannot start) nothing is watched.
+    // never). Without a thread of its own (it cannot start) nothing is watched.
     void start(Clock::time_point deadline);
     // Any thread: a stop is due now.
     void due();

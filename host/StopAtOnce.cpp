@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/file_calls/WriteAll.h"
+
 void stopAtOnce(const char* why) {
     // What the engine logged so far still comes out, unless a thread that is held owns the stream.
     if (ftrylockfile(stdout) == 0) {
@@ -14,11 +16,6 @@ void stopAtOnce(const char* why) {
     // Past the stream and its lock, for the same reason.
     char line[512];
     snprintf(line, sizeof line, "zelvo: stopping (%s)\n", why);
-    for (size_t written = 0, length = strlen(line); written < length;) {
-        const ssize_t n = write(STDERR_FILENO, line + written, length - written);
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
+    cocos2d::writeAll(STDERR_FILENO, line, strlen(line));
     _exit(1);
 }

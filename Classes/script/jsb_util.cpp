@@ -75,7 +75,7 @@ bool JSB_utilEditBox(JSContext* cx, uint32_t argc, JS::Value* vp) {
         return false;
     }
     // The conversions below may run script that takes the host out of its parent, its only owner.
-    host->retain();
+    KeepAlive keepHost(host);
     int maxLength = 10;
     const char* placeholder = "";
     if (!jsval_to_int(cx, args[2], &maxLength)) {
@@ -96,7 +96,6 @@ bool JSB_utilEditBox(JSContext* cx, uint32_t argc, JS::Value* vp) {
         host->addChild(box);
         host->setPosition(CCPoint(0, 0));
     }
-    host->release();
     args.rval().setNull();
     return true;
 }

@@ -26,9 +26,9 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
         return;
     // Left in the old target's list, the action would step the new target from there, also once the new
     // target is freed. The removal may free the old target, and with it a holder of the new one or the
-    // action.
+    // action: the list's reference to the action is taken first.
     action->retain();
-    target->retain();
+    KeepAlive keepTarget(target);
     removeAction(action);
     element = find(target);
     if (element == nullptr) {
@@ -40,7 +40,6 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
     }
     element->actions.push_back(action);
     action->startWithTarget(target);
-    target->release();
 }
 
 void CCActionManager::removeAction(CCAction* action) {

@@ -42,6 +42,18 @@ protected:
     friend class CCAutoreleasePool;
 };
 
+// Holds one reference to an object for a scope: script code called meanwhile may let go of every other.
+class KeepAlive {
+public:
+    explicit KeepAlive(CCObject* object) : m_object(object) { m_object->retain(); }
+    ~KeepAlive() { m_object->release(); }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    CCObject* m_object;
+};
+
 }  // namespace cocos2d
 
 #endif

@@ -354,12 +354,23 @@ bool js_cocos2dx_CCNode_unschedule(JSContext* cx, unsigned argc, JS::Value* vp) 
     return true;
 }
 
-// The caller holds the node: reading `update` may run a getter that lets it go.
-bool scheduleNodeUpdate(JSContext* cx, CCNode* node, JS::HandleObject target) {
+// Calls the node's script `update` as it is now; a node without one schedules nothing.
+bool js_cocos2dx_CCNode_scheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JSB_CHECK_ARGC(cx, argc, 0);
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
+    if (!node) {
+        return false;
+    }
+    // Reading `update` may run a getter that lets the node go; then it goes at the end, and its schedules
+    // with it.
+    KeepAlive keepNode(node);
+    JS::RootedObject target(cx, &args.thisv().toObject());
     JS::RootedValue update(cx);
     if (!JS_GetProperty(cx, target, "update", &update)) {
         return false;
     }
+    args.rval().setUndefined();
     if (!update.isObject() || !JS::IsCallable(&update.toObject()) ||
         JSScheduleWrapper::find(target, nullptr, JSScheduleWrapper::kUpdate)) {
         return true;
@@ -374,23 +385,6 @@ bool scheduleNodeUpdate(JSContext* cx, CCNode* node, JS::HandleObject target) {
     scheduler->scheduleUpdateForTarget(wrapper, 0, !node->isRunning());
     wrapper->release();
     return true;
-}
-
-// Calls the node's script `update` as it is now; a node without one schedules nothing.
-bool js_cocos2dx_CCNode_scheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JSB_CHECK_ARGC(cx, argc, 0);
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    CCNode* node = jsb_get_native<CCNode>(cx, args.thisv());
-    if (!node) {
-        return false;
-    }
-    JS::RootedObject target(cx, &args.thisv().toObject());
-    node->retain();
-    const bool ok = scheduleNodeUpdate(cx, node, target);
-    // A node given up by the getter goes here, and its schedules with it.
-    node->release();
-    args.rval().setUndefined();
-    return ok;
 }
 
 bool js_cocos2dx_CCNode_unscheduleUpdate(JSContext* cx, unsigned argc, JS::Value* vp) {

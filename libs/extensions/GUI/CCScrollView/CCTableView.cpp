@@ -11,18 +11,6 @@ namespace {
 
 const float kSlideDuration = 0.2f;
 
-// Data sources and delegates may release the table while it calls them.
-class KeepAlive {
-public:
-    explicit KeepAlive(CCObject* object) : m_object(object) { m_object->retain(); }
-    ~KeepAlive() { m_object->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    CCObject* m_object;
-};
-
 }  // namespace
 
 CCTableView::~CCTableView() {
